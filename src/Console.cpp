@@ -1,0 +1,19 @@
+#include "Console.h"
+
+#include <iostream>
+
+namespace org::velmora {
+
+void printLine(const std::string& line) {
+  std::cerr.flush();
+  std::cout << line << '\n';
+  std::cout.flush();
+}
+
+void printErrorLine(const std::string& line) {
+  std::cout.flush();
+  std::cerr << line << '\n';
+  std::cerr.flush();
+}
+
+}  // namespace org::velmora

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace org::velmora {
+
+// Console lines of the tool. Each call writes one line ended by a line feed
+// and flushes, so that on a shared terminal standard output and standard
+// error (where the ANTLR runtime writes its diagnostics) keep the order in
+// which the run produced them.
+void printLine(const std::string& line);
+void printErrorLine(const std::string& line);
+
+}  // namespace org::velmora

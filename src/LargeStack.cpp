@@ -1,0 +1,42 @@
+#include "LargeStack.h"
+
+#include <pthread.h>
+
+#include <exception>
+
+namespace org::velmora {
+namespace {
+
+struct Job {
+  const std::function<int()>* body;
+  int result = 0;
+  std::exception_ptr failure;
+};
+
+void* runJob(void* raw) {
+  auto* job = static_cast<Job*>(raw);
+  try {
+    job->result = (*job->body)();
+  } catch (...) {
+    job->failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
+  Job job{&body};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return body();
+  pthread_t thread;
+  bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
+                 pthread_create(&thread, &attr, runJob, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return body();
+  pthread_join(thread, nullptr);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return job.result;
+}
+
+}  // namespace org::velmora
