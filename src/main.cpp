@@ -1,21 +1,25 @@
-// Interim entry: parses its argument and prints the syntax diagnostics.
-#include <fstream>
-#include <iostream>
+// Process entry: hands the arguments to App and turns what escapes it into
+// the exit status.
+#include <exception>
+#include <string>
+#include <vector>
 
-#include "antlr4-runtime.h"
-#include "DTSLexer.h"
-#include "DTSParser.h"
+#include "App.h"
+#include "Console.h"
+#include "LargeStack.h"
+#include "ProcessExit.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cout << "Usage: dtsslots <path to dts file> [output path]\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    return org::velmora::runWithLargeStack([&] { return org::velmora::App::main(args); });
+  } catch (const org::velmora::ProcessExit& exit) {
+    return exit.status;
+  } catch (const std::exception& failure) {
+    org::velmora::printErrorLine(std::string("dtsslots: ") + failure.what());
+    return 1;
+  } catch (...) {
+    org::velmora::printErrorLine("dtsslots: unexpected failure");
     return 1;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  antlr4::ANTLRInputStream input(in);
-  org::velmora::dts::DTSLexer lexer(&input);
-  antlr4::CommonTokenStream tokens(&lexer);
-  org::velmora::dts::DTSParser parser(&tokens);
-  parser.dts();
-  return 0;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+namespace org::velmora {
+
+// One step of UTF-8 decoding as RFC 3629 and Unicode's well-formed byte
+// sequences define it. `length` bytes are consumed: a whole code point when
+// `valid`, else the maximal ill-formed subsequence (at least one byte), i.e.
+// the longest prefix that could still have begun a well-formed sequence.
+struct Utf8Step {
+  char32_t codePoint;
+  std::size_t length;
+  bool valid;
+};
+
+Utf8Step decodeUtf8Step(const unsigned char* bytes, std::size_t available);
+
+}  // namespace org::velmora

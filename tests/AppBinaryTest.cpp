@@ -1,0 +1,150 @@
+// The built binary end to end. Runs that read /sys/block do so in a private
+// mount namespace with a fixture bind-mounted over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunProcess.h"
+#include "TempDir.h"
+
+namespace {
+
+const std::string kSampleDir = std::string(DTSSLOTS_SOURCE_DIR) + "/samples";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+#define SKIP_WITHOUT_MOUNT_NAMESPACE()                               \
+  do {                                                               \
+    std::string refusal = mountNamespaceRefusal();                   \
+    if (!refusal.empty()) GTEST_SKIP() << refusal;                   \
+  } while (0)
+
+TEST(AppBinary, WrongArgumentCountPrintsUsageAndTouchesNothing) {
+  TempDir dir;
+  std::string input = dir.write("board.dts", "/dts-v1/;\n/ { };\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {DTSSLOTS_BINARY}, {DTSSLOTS_BINARY, input, dir / "b", dir / "c"}}) {
+    ProcessResult run = runProcess(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Usage: dtsslots <path to dts file> [output path]\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_FALSE(fileExists(input + ".out"));
+  EXPECT_FALSE(fileExists(dir / "b"));
+}
+
+TEST(AppBinary, MissingInputIsADiagnosticOnStandardError) {
+  TempDir dir;
+  ProcessResult run = runProcess({DTSSLOTS_BINARY, dir / "missing.dts"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(dir / "missing.dts"), std::string::npos) << run.err;
+  EXPECT_FALSE(fileExists(dir / "missing.dts.out"));
+}
+
+TEST(AppBinary, SampleBoardGetsItsSlotsFilled) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  ProcessResult run = runToolOverBlockDirectory(
+      kSampleDir + "/sys-block", {kSampleDir + "/board.dts", dir / "board.out"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(dir / "board.out"),
+            "/dts-v1/;\r\n/ {\r\n"
+            "\tmodel = \"Sample storage board\";\r\n"
+            "\tcompatible = \"vendor,storage-board\";\r\n"
+            "\tinternal_slot@1 {\r\n\t\tlabel = \"front left\";\r\n\t\tahci {\r\n"
+            "\t\t\tpcie_root = \"00:17.0\";\r\n\t\t\tata_port = <0x01>;\r\n\t\t};\r\n\t};\r\n"
+            "\tinternal_slot@2 {\r\n\t\tlabel = \"front right\";\r\n\t\tahci {\r\n"
+            "\t\t\tpcie_root = \"00:1f.2\";\r\n\t\t\tata_port = <0x02>;\r\n\t\t};\r\n\t};\r\n"
+            "\tleds {\r\n\t\tstatus = <0x1 0x2>;\r\n\t\tcolors = \"green\",\"amber\";\r\n"
+            "\t\tmac = [00 11 22 33 44 55];\r\n\t};\r\n"
+            "};\r\n");
+  // Each disk's lines stay together: its pairs (any order), two puts, its path.
+  std::vector<std::string> out = lines(run.out);
+  ASSERT_EQ(out.size(), 2u * 9u);
+  for (std::size_t first = 0; first < out.size(); first += 9) {
+    std::string entry = out[first + 8];
+    ASSERT_TRUE(entry == "/sys/block/sata1" || entry == "/sys/block/sata2") << entry;
+    std::string slot = entry.substr(15);
+    std::vector<std::string> pairs(out.begin() + first, out.begin() + first + 4);
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs[0], "ata_port_no = " + slot);
+    EXPECT_EQ(pairs[1], "driver = ahci");
+    EXPECT_EQ(out[first + 4], "modify path /internal_slot@" + slot + "/ahci/pcie_root");
+    EXPECT_EQ(out[first + 6], "modify path /internal_slot@" + slot + "/ahci/ata_port");
+    EXPECT_EQ(out[first + 7], "[ok] value <0x0" + slot + ">");
+  }
+}
+
+TEST(AppBinary, NoSataEntryJustFormats) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  dir.write("blocks/sda/device/qorv_block_info", "driver=ahci\n");
+  dir.write("blocks/nvme0n1/size", "1\n");
+  std::string input = dir.write("board.dts", "/dts-v1/;\n/ { a = <1>; };\n");
+  ProcessResult run = runToolOverBlockDirectory(dir / "blocks", {input});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(readFile(input + ".out"), "/dts-v1/;\r\n/ {\r\n\ta = <1>;\r\n};\r\n");
+}
+
+struct DiskFailure {
+  const char* name;
+  const char* infoFile;  // nullptr: no information file at all
+  int status;
+  const char* out;       // exact standard output; nullptr: see the test
+  const char* errHas;    // a text standard error must hold
+};
+
+class DiskFailureRun : public testing::TestWithParam<DiskFailure> {};
+
+TEST_P(DiskFailureRun, StopsWithoutAnOutputFile) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  if (GetParam().infoFile != nullptr) {
+    dir.write("blocks/sata1/device/qorv_block_info", GetParam().infoFile);
+  } else {
+    dir.write("blocks/sata1/device/.keep", "");
+  }
+  std::string input = dir.write(
+      "board.dts",
+      "/dts-v1/;\n/ { internal_slot@1 { ahci { pcie_root = \"\"; ata_port = <0>; }; }; };\n");
+  ProcessResult run = runToolOverBlockDirectory(dir / "blocks", {input});
+  EXPECT_EQ(run.status, GetParam().status);
+  if (GetParam().out != nullptr) {
+    EXPECT_EQ(run.out, GetParam().out);
+  } else {  // stopped between the two puts
+    EXPECT_NE(run.out.find("modify path /internal_slot@1/ahci/pcie_root\n[ok] value \"p\"\n"),
+              std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ahci/ata_port"), std::string::npos) << run.out;
+  }
+  EXPECT_NE(run.err.find(GetParam().errHas), std::string::npos) << run.err;
+  EXPECT_FALSE(fileExists(input + ".out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DiskFailureRun,
+    testing::Values(
+        DiskFailure{"InformationFileMissing", nullptr, 1,
+                    "update path: /sys/block/sata1 to dts error: "
+                    "/sys/block/sata1/device/qorv_block_info\n",
+                    ""},
+        DiskFailure{"InvalidUtf8", "driver=ahci\n\xff\n", 1,
+                    "update path: /sys/block/sata1 to dts error: Input length = 1\n", ""},
+        DiskFailure{"MalformedLine", "driver=ahci\nk=\n", 1, "",
+                    "Index 1 out of bounds for length 1"},
+        DiskFailure{"NoDriver", "pciepath=p\n", 1, "pciepath = p\n", "driver"},
+        DiskFailure{"BadAtaPort", "driver=ahci\npciepath=p\nata_port_no=0x1\n", 1, nullptr,
+                    "ata_port_no"}),
+    [](const testing::TestParamInfo<DiskFailure>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "RunProcess.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string tempPath(const char* tag) {
+  std::string pattern = std::string(P_tmpdir) + "/dtsslots-" + tag + "-XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd >= 0) close(fd);
+  return pattern;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv) {
+  std::string outPath = tempPath("out");
+  std::string errPath = tempPath("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  std::vector<char*> raw;
+  for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
+  raw.push_back(nullptr);
+  ProcessResult result;
+  pid_t pid;
+  if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+ProcessResult runToolOverBlockDirectory(const std::string& blockDirectory,
+                                        const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {
+      "unshare", "--mount", "sh", "-c",
+      "mount --bind \"$0\" /sys/block && exec \"$@\"", blockDirectory, DTSSLOTS_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv);
+}
+
+std::string mountNamespaceRefusal() {
+  static const std::string refusal = [] {
+    std::string empty = tempPath("probe");
+    std::remove(empty.c_str());
+    if (mkdir(empty.c_str(), 0755) != 0) return std::string("cannot make a probe directory");
+    ProcessResult probe = runProcess(
+        {"unshare", "--mount", "sh", "-c", "mount --bind \"$0\" /sys/block", empty});
+    rmdir(empty.c_str());
+    if (probe.status == 0) return std::string();
+    return "private mount namespace refused (needs root): " + probe.err;
+  }();
+  return refusal;
+}
