@@ -10,6 +10,10 @@
 #include "RunProcess.h"
 #include "TempDir.h"
 
+using org::velmora::testing::TempDir;
+using org::velmora::testing::fileExists;
+using org::velmora::testing::readFile;
+
 namespace {
 
 const std::string kSampleDir = std::string(DTSSLOTS_SOURCE_DIR) + "/samples";

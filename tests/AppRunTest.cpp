@@ -10,6 +10,10 @@
 #include "App.h"
 #include "TempDir.h"
 
+using org::velmora::testing::TempDir;
+using org::velmora::testing::fileExists;
+using org::velmora::testing::readFile;
+
 using org::velmora::App;
 
 namespace {

@@ -1,26 +1,56 @@
 #pragma once
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+namespace org::velmora::testing {
+
+// A fresh directory under the system's temp directory, removed with all it
+// holds when the test ends.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dtsslots-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
 
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
 
-  // Writes `bytes` to the file `name` below the directory, making the
-  // directories on the way.
-  std::string write(const std::string& name, const std::string& bytes) const;
+  // Writes `bytes` to `relative`, creating the directories on the way.
+  std::string write(const std::string& relative, const std::string& bytes) const {
+    const std::filesystem::path file = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
 
  private:
   std::string path_;
 };
 
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool fileExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+}  // namespace org::velmora::testing

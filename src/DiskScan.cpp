@@ -1,0 +1,73 @@
+#include "DiskScan.h"
+
+#include <algorithm>
+
+#include "AtaPort.h"
+#include "Console.h"
+#include "DiskInfo.h"
+#include "IoFailure.h"
+#include "ProcessExit.h"
+
+namespace org::velmora {
+namespace {
+
+// A key the step needs is absent: the file cannot describe this disk.
+[[noreturn]] void missingKey(const std::string& key, const std::string& entry) {
+  throw MalformedDiskInfo("no " + key + " in " + diskInfoPath(entry));
+}
+
+const std::string& required(const DiskInfo& info, const std::string& key,
+                            const std::string& entry) {
+  const auto found = info.find(key);
+  if (found == info.end()) missingKey(key, entry);
+  return found->second;
+}
+
+std::int32_t ataPort(const DiskInfo& info, const std::string& entry) {
+  const std::string& text = required(info, "ata_port_no", entry);
+  const auto port = parseAtaPortNumber(text);
+  if (!port) {
+    throw MalformedDiskInfo("ata_port_no is not a 32-bit decimal integer: \"" + text + "\" in " +
+                            diskInfoPath(entry));
+  }
+  return *port;
+}
+
+}  // namespace
+
+bool isSataDisk(const std::string& prefix, const std::string& entry) {
+  return entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+void processDisk(const std::string& prefix, const SlotValuePut& put, const std::string& entry) {
+  const std::string slot = entry.substr(std::min(prefix.size(), entry.size()));
+
+  // Only the information file does I/O here, so the handler covers it alone.
+  DiskInfo info;
+  try {
+    info = readDiskInfo(entry);
+  } catch (const IoFailure& failure) {
+    printLine("update path: " + entry + " to dts error: " + failure.what());
+    throw ProcessExit{1};
+  }
+
+  for (const auto& [key, value] : info) printInfoPair(key, value);
+
+  if (required(info, "driver", entry) != "ahci") {
+    printLine("not ahci");
+    return;
+  }
+  // Without a pciepath the slot would receive a made-up value; stop instead,
+  // as for a missing ata_port_no.
+  const std::string& pciePath = required(info, "pciepath", entry);
+  put("/internal_slot@" + slot + "/ahci/pcie_root", "\"" + pciePath + "\"");
+  const std::int32_t port = ataPort(info, entry);
+  put("/internal_slot@" + slot + "/ahci/ata_port", formatAtaPort(port));
+  printLine(entry);
+}
+
+void printInfoPair(const std::string& key, const std::string& value) {
+  printLine(key + " = " + value);
+}
+
+}  // namespace org::velmora
