@@ -7,7 +7,7 @@
 #include "Console.h"
 #include "DTSLexer.h"
 #include "DirectoryListing.h"
-#include "DiskScan.h"
+#include "DiskScanWithStandardizer.h"
 #include "FileSystemPath.h"
 #include "GuardedDTSParser.h"
 #include "InputText.h"
