@@ -10,7 +10,11 @@ using antlr4::Token;
 using antlr4::UnsupportedOperationException;
 
 LinearTokenStreamRewriter::LinearTokenStreamRewriter(antlr4::TokenStream* tokens)
-    : antlr4::TokenStreamRewriter(tokens) {}
+    : antlr4::TokenStreamRewriter(tokens) {
+  // Usually built after the parse has filled the stream: one slot per token
+  // and one past the end, allocated once.
+  slots_.reserve(tokens->size() + 1);
+}
 
 void LinearTokenStreamRewriter::requireDefaultProgram(const std::string& programName) {
   if (programName != DEFAULT_PROGRAM_NAME) {
