@@ -63,23 +63,25 @@ TEST_P(Render, AppliesEditsInOnePass) {
 
 const RenderCase kRenderCases[] = {
     {"NoEdits", {}, "abc"},
-    // Rule 4: the insert-after's text comes first, whatever the order.
+    // At one position the insert-after text comes first, whatever the order.
     {"AfterThenBeforeSamePosition", {{Kind::After, 0, "A"}, {Kind::Before, 1, "B"}}, "aABbc"},
     {"BeforeThenAfterSamePosition", {{Kind::Before, 1, "B"}, {Kind::After, 0, "A"}}, "aABbc"},
     {"LaterAfterGoesBehind", {{Kind::After, 0, "1"}, {Kind::After, 0, "2"}}, "a12bc"},
     {"LaterBeforeGoesInFront", {{Kind::Before, 1, "1"}, {Kind::Before, 1, "2"}}, "a21bc"},
+    // Java's runtime merges three or more mixed inserts by their history
+    // (here A2A1B1B2); the documented order is kept instead.
     {"AftersFirstThenBefores",
      {{Kind::After, 0, "A1"}, {Kind::Before, 1, "B1"}, {Kind::After, 0, "A2"},
       {Kind::Before, 1, "B2"}},
      "aA1A2B2B1bc"},
-    // Rule 5: a replacement keeps the text inserted at its position.
+    // A replacement keeps the text inserted at its position.
     {"ReplaceKeepsEarlierInsert", {{Kind::After, 0, " "}, {Kind::Replace, 1, "X"}}, "a Xc"},
     {"InsertAfterReplaceStaysInFront", {{Kind::Replace, 1, "X"}, {Kind::Before, 1, "B"}},
      "aBXc"},
     {"LaterReplaceWinsAndKeepsInsert",
      {{Kind::After, 0, " "}, {Kind::Replace, 1, "X"}, {Kind::Replace, 1, "Y"}}, "a Yc"},
     {"DeleteKeepsInsert", {{Kind::Before, 1, "B"}, {Kind::Delete, 1, ""}}, "aBc"},
-    // Rules 1 and 2: end of input has no text, but text inserted before it.
+    // End of input has no text, but the text inserted before it is emitted.
     {"InsertBeforeEndOfInput", {{Kind::Before, 3, "E"}}, "abcE"},
     {"InsertAfterLastTokenLandsBeforeEndOfInput",
      {{Kind::After, 2, "\r\n"}, {Kind::Before, 3, "E"}}, "abc\r\nE"},
