@@ -1,0 +1,33 @@
+#include "GuardedDTSParser.h"
+
+#include <memory>
+#include <string>
+
+#include "ListExitErrorStrategy.h"
+
+namespace org::velmora::dts {
+
+NestingTooDeep::NestingTooDeep()
+    : std::runtime_error("nodes nested deeper than " + std::to_string(kMaxNestingDepth) +
+                         " levels") {}
+
+GuardedDTSParser::GuardedDTSParser(antlr4::TokenStream* input) : DTSParser(input) {
+  setErrorHandler(std::make_shared<ListExitErrorStrategy>());
+}
+
+void GuardedDTSParser::enterRule(antlr4::ParserRuleContext* localctx, size_t state,
+                                 size_t ruleIndex) {
+  // Contexts left since the last entry sit above the new context's parent.
+  while (!openContexts_.empty() && openContexts_.back() != localctx->parent) {
+    if (openContexts_.back()->getRuleIndex() == RuleDic) --openNodes_;
+    openContexts_.pop_back();
+  }
+  if (ruleIndex == RuleDic) {
+    if (openNodes_ == kMaxNestingDepth) throw NestingTooDeep();
+    ++openNodes_;
+  }
+  openContexts_.push_back(localctx);
+  DTSParser::enterRule(localctx, state, ruleIndex);
+}
+
+}  // namespace org::velmora::dts

@@ -1,0 +1,104 @@
+// Deeply nested nodes: parse and walk within the limit, a distinct failure
+// beyond it, never a crash. Runs on the large stack the tool parses on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+#include "DTSBaseListener.h"
+#include "DtsTestSupport.h"
+#include "IterativeTreeWalker.h"
+#include "LargeStack.h"
+
+namespace {
+
+using org::velmora::dts::kMaxNestingDepth;
+using org::velmora::dts::NestingTooDeep;
+
+static_assert(!std::is_base_of_v<antlr4::RecognitionException, NestingTooDeep>,
+              "the rules must not catch and recover from it");
+
+// `depth` nested nodes with a property in the innermost one; `closed`
+// decides whether the file goes on to close them.
+std::string nested(size_t depth, bool closed) {
+  std::string text = "/dts-v1/;\n/ {\n";
+  for (size_t level = 1; level < depth; ++level) text += "n {\n";
+  text += "a = <1>;\n";
+  if (closed) {
+    for (size_t level = 0; level < depth; ++level) text += "};\n";
+  }
+  return text;
+}
+
+struct TerminalCounter : org::velmora::dts::DTSBaseListener {
+  size_t terminals = 0;
+  size_t errors = 0;
+  void visitTerminal(antlr4::tree::TerminalNode*) override { ++terminals; }
+  void visitErrorNode(antlr4::tree::ErrorNode*) override { ++errors; }
+};
+
+TEST(DtsNestingTest, DeepFileParsesAndWalks) {
+  const size_t depth = 10000;
+  org::velmora::runWithLargeStack([&] {
+    auto parsed = dtstest::parse(nested(depth, true));
+    EXPECT_TRUE(parsed->reports.empty());
+    TerminalCounter counter;
+    org::velmora::dts::IterativeTreeWalker().walk(&counter, parsed->tree);
+    // header, a = <1> ;, end of input, and per node its name, braces and ';'
+    EXPECT_EQ(counter.terminals, 2 + 4 + 4 * depth);
+    EXPECT_EQ(counter.errors, 0u);
+    return 0;
+  });
+}
+
+// A cut-off file unwinds every open level through error recovery.
+TEST(DtsNestingTest, DeepFileCutOffIsRepaired) {
+  const size_t depth = 10000;
+  org::velmora::runWithLargeStack([&] {
+    auto parsed = dtstest::parse(nested(depth, false));
+    EXPECT_EQ(parsed->reports, std::vector<std::string>{
+                                   "line " + std::to_string(depth + 3) +
+                                   ":0 extraneous input '<EOF>' expecting {'}', KEY}"});
+    TerminalCounter counter;
+    org::velmora::dts::IterativeTreeWalker().walk(&counter, parsed->tree);
+    EXPECT_EQ(counter.terminals, 2 + 4 + 2 * depth);
+    // Each level above the innermost fails again at the same token in a state
+    // that failed before, so the end-of-input token is consumed once more as
+    // an error node (in every dic but the innermost, in every pair but the
+    // innermost and the root); the root's ';' is conjured.
+    EXPECT_EQ(counter.errors, 2 * depth - 2);
+    return 0;
+  });
+}
+
+TEST(DtsNestingTest, LimitItselfIsAccepted) {
+  org::velmora::runWithLargeStack([] {
+    auto parsed = dtstest::parse(nested(kMaxNestingDepth, true));
+    EXPECT_TRUE(parsed->reports.empty());
+    return 0;
+  });
+}
+
+class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {
+  const std::string text = nested(GetParam(), true);
+  org::velmora::runWithLargeStack([&] {
+    dtstest::Parsed parsed(dtstest::codePoints(text));
+    dtstest::CerrCapture capture;
+    try {
+      parsed.parser.dts();
+      ADD_FAILURE() << "no NestingTooDeep";
+    } catch (const NestingTooDeep& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "nodes nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    }
+    EXPECT_TRUE(capture.lines().empty());
+    return 0;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DtsNestingLimitTest,
+                         testing::Values(kMaxNestingDepth + 1, size_t{1000000}));
+
+}  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// Helpers shared by the DTS syntax tests: parse a text the way the tool does,
+// capture the console reports, and render a tree as a compact string.
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "antlr4-runtime.h"
+#include "CodePointStream.h"
+#include "DTSLexer.h"
+#include "GuardedDTSParser.h"
+
+namespace dtstest {
+
+// Redirects std::cerr, where the runtime's ConsoleErrorListener prints, for
+// the lifetime of the object.
+class CerrCapture {
+ public:
+  CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
+  ~CerrCapture() { std::cerr.rdbuf(old_); }
+  CerrCapture(const CerrCapture&) = delete;
+  CerrCapture& operator=(const CerrCapture&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    std::istringstream in(buffer_.str());
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  }
+
+ private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+inline std::u32string codePoints(const std::string& ascii) {
+  return std::u32string(ascii.begin(), ascii.end());
+}
+
+// One parse of a text, with everything kept alive that the tree points into.
+struct Parsed {
+  explicit Parsed(std::u32string text)
+      : input(std::move(text)), lexer(&input), tokens(&lexer), parser(&tokens) {}
+
+  org::velmora::dts::CodePointStream input;
+  org::velmora::dts::DTSLexer lexer;
+  antlr4::CommonTokenStream tokens;
+  org::velmora::dts::GuardedDTSParser parser;
+  org::velmora::dts::DTSParser::DtsContext* tree = nullptr;
+  std::vector<std::string> reports;
+};
+
+inline std::unique_ptr<Parsed> parse(const std::u32string& text) {
+  auto parsed = std::make_unique<Parsed>(text);
+  CerrCapture capture;
+  parsed->tree = parsed->parser.dts();
+  parsed->reports = capture.lines();
+  return parsed;
+}
+
+inline std::unique_ptr<Parsed> parse(const std::string& ascii) { return parse(codePoints(ascii)); }
+
+// (rule ...) for a context, with "!" after the name when it recorded a
+// failure; a terminal as its text; an error node as err:text for a token of
+// the stream and new:text for a conjured one (token index -1).
+inline std::string render(antlr4::tree::ParseTree* node, const antlr4::Parser& parser) {
+  if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) {
+    antlr4::Token* token = error->getSymbol();
+    bool conjured = token->getTokenIndex() == INVALID_INDEX;
+    return (conjured ? "new:" : "err:") + token->getText();
+  }
+  if (auto* terminal = dynamic_cast<antlr4::tree::TerminalNode*>(node)) {
+    return terminal->getSymbol()->getText();
+  }
+  auto* context = dynamic_cast<antlr4::ParserRuleContext*>(node);
+  std::string out = "(" + parser.getRuleNames()[context->getRuleIndex()];
+  if (context->exception) out += "!";
+  for (antlr4::tree::ParseTree* child : context->children) out += " " + render(child, parser);
+  return out + ")";
+}
+
+}  // namespace dtstest
