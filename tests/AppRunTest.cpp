@@ -25,17 +25,17 @@ const std::string kBoardFormatted =
     "/dts-v1/;\r\n/ {\r\n\tinternal_slot@1 {\r\n\t\tahci {\r\n"
     "\t\t\tpcie_root = \"x\";\r\n\t\t\tata_port = <0xff>;\r\n\t\t};\r\n\t};\r\n};\r\n";
 
-struct Run {
+struct AppOutcome {
   int status;
   std::string out;
   std::string err;
 };
 
-Run runApp(const std::vector<std::string>& args, const std::string& blockDirectory) {
+AppOutcome runApp(const std::vector<std::string>& args, const std::string& blockDirectory) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int status = App::run(args, blockDirectory);
-  Run run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  AppOutcome run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   return run;
 }
 
@@ -47,7 +47,7 @@ class AppRun : public testing::Test {
 
 TEST_F(AppRun, DefaultOutputPathAppendsOut) {
   std::string input = dir.write("board.dts", kBoard);
-  Run run = runApp({input}, blocks());
+  AppOutcome run = runApp({input}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(readFile(input + ".out"), kBoardFormatted);
@@ -56,14 +56,14 @@ TEST_F(AppRun, DefaultOutputPathAppendsOut) {
 
 TEST_F(AppRun, SameFileTwiceIsReplacedByTheFormattedText) {
   std::string input = dir.write("board.dts", kBoard);
-  Run run = runApp({input, input}, blocks());
+  AppOutcome run = runApp({input, input}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(input), kBoardFormatted);
 }
 
 TEST_F(AppRun, TrailingSlashOfTheOutputPathIsDropped) {
   std::string input = dir.write("board.dts", kBoard);
-  Run run = runApp({input, dir / "result/"}, blocks());
+  AppOutcome run = runApp({input, dir / "result/"}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(dir / "result"), kBoardFormatted);
 }
@@ -71,14 +71,14 @@ TEST_F(AppRun, TrailingSlashOfTheOutputPathIsDropped) {
 TEST_F(AppRun, LongerExistingOutputHoldsExactlyTheNewText) {
   std::string input = dir.write("board.dts", kBoard);
   std::string output = dir.write("out.dts", std::string(10000, 'x'));
-  Run run = runApp({input, output}, blocks());
+  AppOutcome run = runApp({input, output}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(output), kBoardFormatted);
 }
 
 TEST_F(AppRun, InvalidUtf8InAStringBecomesReplacementCharacter) {
   std::string input = dir.write("board.dts", kHeader + "/ { s = \"a\xff\xc3z\"; };\n");
-  Run run = runApp({input}, blocks());
+  AppOutcome run = runApp({input}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(readFile(input + ".out"),
@@ -87,7 +87,7 @@ TEST_F(AppRun, InvalidUtf8InAStringBecomesReplacementCharacter) {
 
 TEST_F(AppRun, SyntaxErrorsAreReportedAndTheOutputStillWritten) {
   std::string input = dir.write("board.dts", kHeader + "/ {\n\ta = <1>;;\n};\n");
-  Run run = runApp({input}, blocks());
+  AppOutcome run = runApp({input}, blocks());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "line 3:9 extraneous input ';' expecting {'}', KEY}\n");
   // The stray ';' is rendered without layout edits.
@@ -95,10 +95,11 @@ TEST_F(AppRun, SyntaxErrorsAreReportedAndTheOutputStillWritten) {
 }
 
 TEST_F(AppRun, UnreadableInputStopsBeforeTheListingIsOpened) {
-  // The block directory does not exist either: a listing opened would say so.
-  Run run = runApp({dir / "missing.dts"}, dir / "no-blocks");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
+  // The block directory does not exist either: a listing opened would say so
+  // on standard output instead of the failure leaving the run.
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(App::run({dir / "missing.dts"}, dir / "no-blocks"), std::runtime_error);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fileExists(dir / "missing.dts.out"));
 }
 
@@ -130,7 +131,7 @@ TEST_P(HandledFailure, PrintsOneLineAndEndsWithStatusOne) {
   TempDir dir;
   std::string input = dir.write("board.dts", kBoard);
   std::string output = GetParam().outputPath(dir);
-  Run run = runApp({input, output}, GetParam().blockDirectory(dir));
+  AppOutcome run = runApp({input, output}, GetParam().blockDirectory(dir));
   std::string expected = GetParam().line;
   for (std::size_t at; (at = expected.find("%D")) != std::string::npos;) {
     expected.replace(at, 2, dir.path());
@@ -159,7 +160,7 @@ TEST_F(AppRun, SymbolicLinkLoopNamesTheLoop) {
   std::string input = dir.write("board.dts", kBoard);
   std::string loop = dir / "loop";
   ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-  Run run = runApp({input, loop}, blocks());
+  AppOutcome run = runApp({input, loop}, blocks());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "update dts error:" + loop +
                          ": Too many levels of symbolic links or unable to access attributes of "
@@ -170,7 +171,7 @@ TEST_F(AppRun, DiskLinesComeBeforeTheOutputFailure) {
   std::string input = dir.write("board.dts", kBoard);
   dir.write("blocks/sata1/device/qorv_block_info", "driver=none\n");
   std::string output = directoryOutput(dir);
-  Run run = runApp({input, output}, dir / "blocks");
+  AppOutcome run = runApp({input, output}, dir / "blocks");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "driver = none\nnot ahci\nupdate dts error:" + output + ": Is a directory\n");
 }
