@@ -1,12 +1,12 @@
 #include "InputText.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "FileDescriptor.h"
 #include "Utf8.h"
 
 namespace org::velmora {
@@ -19,22 +19,11 @@ std::runtime_error unreadable(const std::string& path, int error) {
 }  // namespace
 
 std::string readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRetrying(path, O_RDONLY);
   if (fd < 0) throw unreadable(path, errno);
+  FileDescriptor file(fd);
   std::string bytes;
-  char chunk[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      throw unreadable(path, error);
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (const int error = readToEnd(fd, bytes)) throw unreadable(path, error);
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "FileDescriptor.h"
 #include "IoFailure.h"
 
 namespace org::velmora {
@@ -14,25 +15,6 @@ namespace {
 bool runsOutOfSpace(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
-
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-  void close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw transferFailure(errno);
-  }
-
- private:
-  int fd_;
-};
 
 void reserveSpace(int fd, off_t size) {
   if (size == 0) return;
@@ -58,9 +40,9 @@ void writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void writeOutputFile(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
   if (fd < 0) throw openFailure(path, errno);
-  OpenFile file(fd);
+  FileDescriptor file(fd);
 
   struct stat info;
   bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -70,7 +52,7 @@ void writeOutputFile(const std::string& path, std::string_view bytes) {
   }
   writeAll(fd, bytes);
   if (regular && ::ftruncate(fd, size) != 0) throw transferFailure(errno);
-  file.close();
+  if (const int error = file.close()) throw transferFailure(error);
 }
 
 }  // namespace org::velmora

@@ -1,54 +1,14 @@
 #include "TextLines.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "FileDescriptor.h"
 #include "IoFailure.h"
 #include "Utf8Check.h"
 
 namespace org::velmora {
-namespace {
-
-// Closes the descriptor when a failure leaves early; the first failure is
-// the one reported, so an error of this close is dropped.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-  // Closes now and reports an error of the close.
-  void close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw transferFailure(errno);
-  }
-
- private:
-  int fd_;
-};
-
-std::string readAll(const OpenFile& file) {
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw transferFailure(errno);
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -68,19 +28,17 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 std::vector<std::string> readUtf8Lines(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openRetrying(path, O_RDONLY);
   if (fd < 0) throw openFailure(path, errno);
-  OpenFile file(fd);
+  FileDescriptor file(fd);
 
-  const std::string bytes = readAll(file);
+  std::string bytes;
+  if (const int error = readToEnd(fd, bytes)) throw transferFailure(error);
   // A decoding failure is part of the read, so it wins over a failed close.
   if (const auto fault = findUtf8Fault(bytes)) {
     throw IoFailure("Input length = " + std::to_string(fault->length));
   }
-  file.close();
+  if (const int error = file.close()) throw transferFailure(error);
   // Valid UTF-8 needs no conversion, and LF and CR never occur inside a
   // multi-byte sequence, so the lines can be cut in the bytes themselves.
   return splitLines(bytes);

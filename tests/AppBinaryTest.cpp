@@ -152,3 +152,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DiskFailure>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A file system too small for the formatted text: writing the input over
+// itself must leave the input as it was, not cut short.
+TEST(AppBinary, FullFileSystemKeepsTheInputWrittenOverItself) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  std::string text = "/dts-v1/;\n/ {\n";
+  for (int i = 0; i < 4000; ++i) text += "a=<1>;\n";  // grows by half when formatted
+  text += "};\n";
+  std::string original = dir.write("board.dts", text);
+  dir.write("blocks/.keep", "");
+  dir.write("small/.keep", "");
+  ProcessResult run = runProcess(
+      {"unshare", "--mount", "sh", "-c",
+       "mount --bind \"$0/blocks\" /sys/block && mount -t tmpfs -o size=32k tmpfs \"$0/small\" && "
+       "cp \"$0/board.dts\" \"$0/small/board.dts\" && "
+       "\"$1\" \"$0/small/board.dts\" \"$0/small/board.dts\"; status=$?; "
+       "cp \"$0/small/board.dts\" \"$0/after.dts\"; exit $status",
+       dir.path(), DTSSLOTS_BINARY});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "update dts error:No space left on device\n");
+  EXPECT_EQ(readFile(dir / "after.dts"), readFile(original));
+}
+
+}  // namespace
