@@ -163,7 +163,7 @@ TEST(AppBinary, FullFileSystemKeepsTheInputWrittenOverItself) {
   std::string text = "/dts-v1/;\n/ {\n";
   for (int i = 0; i < 4000; ++i) text += "a=<1>;\n";  // grows by half when formatted
   text += "};\n";
-  std::string original = dir.write("board.dts", text);
+  dir.write("board.dts", text);
   dir.write("blocks/.keep", "");
   dir.write("small/.keep", "");
   ProcessResult run = runProcess(
@@ -175,7 +175,9 @@ TEST(AppBinary, FullFileSystemKeepsTheInputWrittenOverItself) {
        dir.path(), DTSSLOTS_BINARY});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "update dts error:No space left on device\n");
-  EXPECT_EQ(readFile(dir / "after.dts"), readFile(original));
+  const std::string after = readFile(dir / "after.dts");
+  EXPECT_TRUE(after == text) << "the input now holds " << after.size() << " bytes, not its "
+                             << text.size();
 }
 
 }  // namespace
