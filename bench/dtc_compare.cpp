@@ -1,0 +1,244 @@
+// Times the dtsslots binary end to end against `dtc -I dts -O dts` on
+// generated DTS files of several sizes, and prints one table row per size.
+//
+//   dtc_compare --dtsslots=PATH --dtc=PATH --dir=DIR [--sizes=MB,...]
+//               [--runs=N] [--seed=N]
+//
+// dtsslots runs in a private mount namespace with an empty directory over
+// /sys/block, so it finds no disk and only formats. Before timing, each file
+// must be accepted by dtc (exit 0) and by dtsslots (exit 0, nothing on
+// standard error, i.e. no syntax error). Runs are interleaved, A B A B ...,
+// an odd number of each; the table holds medians, and the ratio is the
+// median of the pairwise ratios, so drift of a shared machine cancels out.
+// Peak RSS is the child's ru_maxrss from wait4. 1 MB is 10^6 bytes.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DtsGenerator.h"
+
+namespace {
+
+struct Options {
+  std::string dtsslots;
+  std::string dtc;
+  std::string dir;
+  std::vector<double> sizes = {1, 10, 100};
+  int runs = 5;
+  unsigned seed = 1;
+};
+
+struct Run {
+  int status = -1;
+  double wallSeconds = 0;
+  double userSeconds = 0;
+  double systemSeconds = 0;
+  long peakKilobytes = 0;
+};
+
+double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+
+// Runs argv with both output streams sent to `outputPath` and waits for it.
+Run runCommand(const std::vector<std::string>& argv, const std::string& outputPath) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (child == 0) {
+    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  rusage usage{};
+  int status = 0;
+  while (wait4(child, &status, 0, &usage) < 0) {
+  }
+  run.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.userSeconds = seconds(usage.ru_utime);
+  run.systemSeconds = seconds(usage.ru_stime);
+  run.peakKilobytes = usage.ru_maxrss;
+  return run;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Field>
+double medianOf(const std::vector<Run>& runs, Field field) {
+  std::vector<double> values;
+  for (const Run& run : runs) values.push_back(field(run));
+  return median(values);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<double> parseSizes(const std::string& list) {
+  std::vector<double> sizes;
+  std::stringstream stream(list);
+  std::string item;
+  while (std::getline(stream, item, ',')) {
+    char* end = nullptr;
+    const double size = std::strtod(item.c_str(), &end);
+    if (end == item.c_str() || *end != '\0' || !(size > 0)) return {};
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string value = arg.substr(arg.find('=') + 1);
+    if (startsWith(arg, "--dtsslots=")) options.dtsslots = value;
+    else if (startsWith(arg, "--dtc=")) options.dtc = value;
+    else if (startsWith(arg, "--dir=")) options.dir = value;
+    else if (startsWith(arg, "--sizes=")) options.sizes = parseSizes(value);
+    else if (startsWith(arg, "--runs=")) options.runs = std::atoi(value.c_str());
+    else if (startsWith(arg, "--seed=")) options.seed = std::strtoul(value.c_str(), nullptr, 10);
+    else return false;
+  }
+  if (options.runs < 1) return false;
+  if (options.runs % 2 == 0) ++options.runs;
+  return !options.dtsslots.empty() && !options.dtc.empty() && !options.dir.empty() &&
+         !options.sizes.empty();
+}
+
+std::size_t countLines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: %s --dtsslots=PATH --dtc=PATH --dir=DIR [--sizes=MB,...] [--runs=N] "
+                 "[--seed=N]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string emptyDir = options.dir + "/empty-sys-block";
+  mkdir(emptyDir.c_str(), 0755);
+  const std::string log = options.dir + "/run.log";
+
+  std::printf("%d interleaved runs each, medians; ratio = median of pairwise dtsslots/dtc\n",
+              options.runs);
+  std::printf("%8s %11s %8s %7s %8s %8s %8s %8s %9s %8s %8s %9s\n", "size-MB", "dtsslots-s",
+              "dtc-s", "ratio", "MB/s", "dtc-MB/s", "user-s", "sys-s", "peak-MB", "RSS/B",
+              "dtc-RSS/B", "t/t-prev");
+  std::fflush(stdout);
+
+  double previousSeconds = 0;
+  for (double size : options.sizes) {
+    const std::size_t target = static_cast<std::size_t>(size * 1e6);
+    char name[64];
+    std::snprintf(name, sizeof name, "/gen-%gMB", size);
+    const std::string input = options.dir + name + ".dts";
+    const std::string ours = options.dir + name + ".dtsslots.out";
+    const std::string theirs = options.dir + name + ".dtc.out";
+    {
+      const std::string text = dtsbench::DtsGenerator(options.seed).generate(target);
+      std::ofstream(input, std::ios::binary).write(text.data(), text.size());
+    }
+    struct stat info {};
+    stat(input.c_str(), &info);
+    const double bytes = static_cast<double>(info.st_size);
+
+    const std::vector<std::string> dtsslots = {
+        "unshare", "--mount", "sh", "-c",
+        "mount --bind \"$1\" /sys/block && exec \"$2\" \"$3\" \"$4\"", "sh",
+        emptyDir, options.dtsslots, input, ours};
+    const std::vector<std::string> dtc = {options.dtc, "-I", "dts", "-O", "dts", "-o", theirs,
+                                          input};
+
+    // Both tools must take the file as valid input.
+    const Run dtcCheck = runCommand(dtc, log);
+    if (dtcCheck.status != 0) {
+      std::fprintf(stderr, "dtc rejects %s:\n%s", input.c_str(), readFile(log).c_str());
+      return 1;
+    }
+    const std::size_t dtcWarnings = countLines(readFile(log));
+    const Run oursCheck = runCommand(dtsslots, log);
+    const std::string oursLog = readFile(log);
+    if (oursCheck.status != 0 || !oursLog.empty()) {
+      std::fprintf(stderr, "dtsslots fails on %s (status %d):\n%s", input.c_str(),
+                   oursCheck.status, oursLog.c_str());
+      return 1;
+    }
+
+    std::vector<Run> oursRuns;
+    std::vector<Run> dtcRuns;
+    std::vector<double> ratios;
+    for (int i = 0; i < options.runs; ++i) {
+      oursRuns.push_back(runCommand(dtsslots, "/dev/null"));
+      dtcRuns.push_back(runCommand(dtc, "/dev/null"));
+      if (oursRuns.back().status != 0 || dtcRuns.back().status != 0) {
+        std::fprintf(stderr, "a timed run failed on %s\n", input.c_str());
+        return 1;
+      }
+      ratios.push_back(oursRuns.back().wallSeconds / dtcRuns.back().wallSeconds);
+    }
+
+    const double oursSeconds = medianOf(oursRuns, [](const Run& r) { return r.wallSeconds; });
+    const double dtcSeconds = medianOf(dtcRuns, [](const Run& r) { return r.wallSeconds; });
+    const double oursPeak =
+        medianOf(oursRuns, [](const Run& r) { return r.peakKilobytes * 1024.0; });
+    const double dtcPeak = medianOf(dtcRuns, [](const Run& r) { return r.peakKilobytes * 1024.0; });
+    const double megabytes = bytes / 1e6;
+    char scaling[16] = "-";
+    if (previousSeconds > 0) std::snprintf(scaling, sizeof scaling, "%.2f", oursSeconds / previousSeconds);
+    std::printf("%8.1f %11.3f %8.3f %7.2f %8.2f %8.2f %8.3f %8.3f %9.1f %8.1f %8.1f %9s\n",
+                megabytes, oursSeconds, dtcSeconds, median(ratios), megabytes / oursSeconds,
+                megabytes / dtcSeconds,
+                medianOf(oursRuns, [](const Run& r) { return r.userSeconds; }),
+                medianOf(oursRuns, [](const Run& r) { return r.systemSeconds; }),
+                oursPeak / 1e6, oursPeak / bytes, dtcPeak / bytes, scaling);
+    if (dtcWarnings > 0) {
+      std::printf("%8s (dtc printed %zu warning lines on the check run)\n", "", dtcWarnings);
+    }
+    std::fflush(stdout);
+    previousSeconds = oursSeconds;
+    std::remove(input.c_str());
+    std::remove(ours.c_str());
+    std::remove(theirs.c_str());
+  }
+  return 0;
+}
