@@ -14,6 +14,12 @@ namespace org::velmora::dts {
 class CodePointStream : public antlr4::ANTLRInputStream {
  public:
   explicit CodePointStream(std::u32string codePoints);
+
+  // The base's text of an interval, clamped the same way, encoded without
+  // the base's std::wstring_convert: every token text is read through here,
+  // and the converter cost more than lexing the token. As with the
+  // converter, a code point above U+10FFFF throws std::range_error.
+  std::string getText(const antlr4::misc::Interval& interval) override;
 };
 
 }  // namespace org::velmora::dts
