@@ -1,6 +1,9 @@
 #include "LinearTokenStreamRewriter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
 
 namespace org::velmora {
 
@@ -10,7 +13,7 @@ using antlr4::Token;
 using antlr4::UnsupportedOperationException;
 
 LinearTokenStreamRewriter::LinearTokenStreamRewriter(antlr4::TokenStream* tokens)
-    : antlr4::TokenStreamRewriter(tokens) {
+    : antlr4::TokenStreamRewriter(tokens), texts_(1), textShared_(1, true) {
   // Usually built after the parse has filled the stream: one slot per token
   // and one past the end, allocated once.
   slots_.reserve(tokens->size() + 1);
@@ -43,6 +46,45 @@ LinearTokenStreamRewriter::Slot& LinearTokenStreamRewriter::slotAt(size_t positi
   return slots_[position];
 }
 
+template <typename Iterator>
+void LinearTokenStreamRewriter::appendTo(std::uint32_t& textIndex, Iterator first,
+                                         Iterator last) {
+  if (first == last) return;
+  if (!textShared_[textIndex]) {
+    texts_[textIndex].append(first, last);
+    return;
+  }
+  if (textIndex == 0) {
+    // The first text at a position: usually one that other positions got
+    // recently, so a few are compared before the map is asked.
+    for (const std::uint32_t recent : recentShared_) {
+      const std::string& known = texts_[recent];
+      if (known.size() == static_cast<size_t>(std::distance(first, last)) &&
+          std::equal(first, last, known.begin())) {
+        textIndex = recent;
+        return;
+      }
+    }
+    auto [entry, added] = sharedTexts_.try_emplace(std::string(first, last), 0);
+    if (added) entry->second = addText(entry->first, true);
+    textIndex = entry->second;
+    recentShared_[nextRecent_++ % recentShared_.size()] = textIndex;
+    return;
+  }
+  std::string text = texts_[textIndex];
+  text.append(first, last);
+  textIndex = addText(std::move(text), false);
+}
+
+std::uint32_t LinearTokenStreamRewriter::addText(std::string text, bool shared) {
+  if (texts_.size() >= UINT32_MAX) {
+    throw std::length_error("rewriter: too many distinct insert texts");
+  }
+  texts_.push_back(std::move(text));
+  textShared_.push_back(shared);
+  return static_cast<std::uint32_t>(texts_.size() - 1);
+}
+
 // --- inserts ---------------------------------------------------------------
 
 void LinearTokenStreamRewriter::insertAfter(Token* t, const std::string& text) {
@@ -64,7 +106,7 @@ void LinearTokenStreamRewriter::insertAfter(const std::string& programName, size
   if (index == INVALID_INDEX) {
     throw IllegalArgumentException("insertAfter: invalid token index");
   }
-  slotAt(index + 1).afterText += text;
+  appendTo(slotAt(index + 1).afterText, text.begin(), text.end());
   editBytes_ += text.size();
 }
 
@@ -84,7 +126,7 @@ void LinearTokenStreamRewriter::insertBefore(const std::string& programName, Tok
 void LinearTokenStreamRewriter::insertBefore(const std::string& programName, size_t index,
                                              const std::string& text) {
   requireDefaultProgram(programName);
-  slotAt(index).beforeTextReversed.append(text.rbegin(), text.rend());
+  appendTo(slotAt(index).beforeTextReversed, text.rbegin(), text.rend());
   editBytes_ += text.size();
 }
 
@@ -175,6 +217,10 @@ void LinearTokenStreamRewriter::deleteProgram() {
 void LinearTokenStreamRewriter::deleteProgram(const std::string& programName) {
   requireDefaultProgram(programName);
   slots_.clear();
+  texts_.resize(1);
+  textShared_.resize(1);
+  sharedTexts_.clear();
+  recentShared_.fill(0);
   replacements_.clear();
   replaced_.clear();
   editBytes_ = 0;
@@ -187,8 +233,9 @@ void LinearTokenStreamRewriter::appendInserted(std::string& out, size_t position
     return;
   }
   const Slot& slot = slots_[position];
-  out += slot.afterText;
-  out.append(slot.beforeTextReversed.rbegin(), slot.beforeTextReversed.rend());
+  out += texts_[slot.afterText];
+  const std::string& before = texts_[slot.beforeTextReversed];
+  out.append(before.rbegin(), before.rend());
 }
 
 std::string LinearTokenStreamRewriter::getText() {

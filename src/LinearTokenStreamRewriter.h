@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,19 +87,33 @@ class LinearTokenStreamRewriter : public antlr4::TokenStreamRewriter {
                       const antlr4::misc::Interval& interval) override;
 
  private:
-  // The edits at one position. Insert-before texts are stored with their
-  // bytes reversed, so that putting a later one in front is an append.
+  // The edits at one position, as indexes into texts_ (0: nothing). Most
+  // positions of a real file get one of a few texts (a line end, a blank, a
+  // run of TABs), so a position costs 8 bytes and equal texts are stored
+  // once. Insert-before texts are stored with their bytes reversed, so that
+  // putting a later one in front is an append.
   struct Slot {
-    std::string afterText;
-    std::string beforeTextReversed;
+    std::uint32_t afterText = 0;
+    std::uint32_t beforeTextReversed = 0;
   };
 
   static void requireDefaultProgram(const std::string& programName);
   static size_t indexOf(antlr4::Token* t);
   Slot& slotAt(size_t position);
+  // Appends `bytes` to the text that `textIndex` names. A shared text is
+  // copied first, so that the slot gets a text of its own and further
+  // appends to it are amortised O(1).
+  template <typename Iterator>
+  void appendTo(std::uint32_t& textIndex, Iterator first, Iterator last);
+  std::uint32_t addText(std::string text, bool shared);
   void appendInserted(std::string& out, size_t position) const;
 
   std::vector<Slot> slots_;
+  std::vector<std::string> texts_;                  // [0] is the empty text
+  std::vector<bool> textShared_;                    // parallel to texts_
+  std::unordered_map<std::string, std::uint32_t> sharedTexts_;
+  std::array<std::uint32_t, 4> recentShared_{};  // indexes into texts_; 0 matches nothing
+  size_t nextRecent_ = 0;
   std::unordered_map<size_t, std::string> replacements_;
   std::vector<bool> replaced_;
   size_t editBytes_ = 0;

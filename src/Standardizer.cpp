@@ -18,6 +18,9 @@ Standardizer::Standardizer(antlr4::BufferedTokenStream* tokens)
     : rewriter(tokens), tokens_(tokens) {}
 
 void Standardizer::visitTerminal(antlr4::tree::TerminalNode* node) {
+  // Built once: the rewriter takes texts by reference.
+  static const std::string kLineEnd = "\r\n";
+  static const std::string kBlank = " ";
   Token* token = node->getSymbol();
   const size_t type = token->getType();
 
@@ -29,13 +32,13 @@ void Standardizer::visitTerminal(antlr4::tree::TerminalNode* node) {
   }
   // A "}" is checked after the decrement: it gets the depth of its entry.
   if ((type == DTSParser::KEY || type == DTSParser::T__1) && tabCnt_ > 0) {
-    rewriter.insertBefore(token, std::string(static_cast<size_t>(tabCnt_), '\t'));
+    rewriter.insertBefore(token, tabs(static_cast<size_t>(tabCnt_)));
   }
   if (type == DTSParser::SEMICOLON || type == DTSParser::T__0 || type == DTSParser::VERSION) {
-    rewriter.insertAfter(token, "\r\n");
+    rewriter.insertAfter(token, kLineEnd);
   }
   if (type == DTSParser::KEY || type == DTSParser::EQ) {
-    rewriter.insertAfter(token, " ");
+    rewriter.insertAfter(token, kBlank);
   }
   if (type == DTSParser::KEY) {
     enterName(*token);
@@ -43,6 +46,15 @@ void Standardizer::visitTerminal(antlr4::tree::TerminalNode* node) {
   if (type == DTSParser::SEMICOLON) {
     leaveEntry();
   }
+}
+
+const std::string& Standardizer::tabs(size_t count) {
+  if (count >= tabRuns_.size()) {
+    const size_t first = tabRuns_.size();
+    tabRuns_.resize(count + 1);
+    for (size_t n = first; n <= count; ++n) tabRuns_[n].assign(n, '\t');
+  }
+  return tabRuns_[count];
 }
 
 void Standardizer::enterName(const Token& name) {
@@ -55,12 +67,16 @@ void Standardizer::enterName(const Token& name) {
   }
   // Below the root "/" the raw path starts with "//"; only that first one
   // is folded, as a name may itself contain "//".
-  std::string nodePath = lastKey_;
-  const size_t doubleSlash = nodePath.find("//");
-  if (doubleSlash != std::string::npos) {
-    nodePath.replace(doubleSlash, 2, "/");
+  std::string nodePath;
+  const size_t doubleSlash = lastKey_.find("//");
+  if (doubleSlash == std::string::npos) {
+    nodePath = lastKey_;
+  } else {
+    nodePath.reserve(lastKey_.size() - 1);
+    nodePath.append(lastKey_, 0, doubleSlash + 1);
+    nodePath.append(lastKey_, doubleSlash + 2, std::string::npos);
   }
-  map_[nodePath] = name.getTokenIndex();
+  map_.insert_or_assign(std::move(nodePath), name.getTokenIndex());
 }
 
 void Standardizer::leaveEntry() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "antlr4-runtime.h"
 #include "DTSBaseListener.h"
@@ -40,6 +41,7 @@ class Standardizer : public dts::DTSBaseListener {
 
  private:
   void enterName(const antlr4::Token& name);
+  const std::string& tabs(std::size_t count);
   void leaveEntry();
   bool hasTokenOfType(std::size_t index, std::size_t type) const;
 
@@ -47,6 +49,7 @@ class Standardizer : public dts::DTSBaseListener {
   antlr4::BufferedTokenStream* tokens_;
   std::string lastKey_;
   PathIndex map_;
+  std::vector<std::string> tabRuns_;  // [n]: n TABs
 };
 
 }  // namespace org::velmora
