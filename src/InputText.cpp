@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,15 +29,29 @@ std::string readWholeFile(const std::string& path) {
 }
 
 std::u32string decodeUtf8Lenient(std::string_view bytes) {
-  std::u32string text;
-  text.reserve(bytes.size());
+  // Each byte gives at most one code point: size once, write through a
+  // pointer, cut to the length written.
+  std::u32string text(bytes.size(), U'\0');
+  char32_t* out = text.data();
   auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    Utf8Step step = decodeUtf8Step(data + at, bytes.size() - at);
-    text.push_back(step.valid ? step.codePoint : U'\uFFFD');
+  while (at < size) {
+    // Runs of ASCII, the bulk of a DTS file, eight bytes at a time.
+    while (at + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      if (word & 0x8080808080808080u) break;
+      for (std::size_t i = 0; i < 8; ++i) out[i] = data[at + i];
+      out += 8;
+      at += 8;
+    }
+    if (at == size) break;
+    Utf8Step step = decodeUtf8Step(data + at, size - at);
+    *out++ = step.valid ? step.codePoint : U'\uFFFD';
     at += step.length;
   }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

@@ -35,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EncodedSurrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
         DecodeCase{"AboveUnicode", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
         DecodeCase{"NeverALeadByte", "\xF5\xFF", U"\uFFFD\uFFFD"},
-        DecodeCase{"NulIsACharacter", std::string("a\0b", 3), std::u32string(U"a\0b", 3)}),
+        DecodeCase{"NulIsACharacter", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+        // Long ASCII runs are taken in words; what breaks a word must not be lost.
+        DecodeCase{"AsciiRunsAroundOtherBytes", "0123456789\xC3\xA9" "abcdefgh\xFF" "ijklmnopq\xE2\x82",
+                   U"0123456789\u00E9abcdefgh\uFFFDijklmnopq\uFFFD"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
 TEST(FileSystemPathTest, CollapsesSlashRunsAndDropsATrailingSlash) {
