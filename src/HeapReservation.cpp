@@ -1,0 +1,68 @@
+#include "HeapReservation.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DTSSLOTS_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define DTSSLOTS_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
+namespace org::velmora {
+namespace {
+
+// Generous on purpose: address space that is never touched costs nothing.
+constexpr std::size_t kBytesPerInputByte = 64;
+constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+std::size_t physicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
+}
+
+}  // namespace
+
+void reserveHeapForInput(const std::string& inputPath) {
+#ifndef DTSSLOTS_SANITIZED_ALLOCATOR
+  struct stat info;
+  if (::stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const std::size_t expected = static_cast<std::size_t>(info.st_size) * kBytesPerInputByte;
+  const std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
+
+  // The worker thread shares the main arena, which grows in one piece;
+  // large blocks come from it too instead of mappings of their own, and
+  // freed space at its top stays for later allocations.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);
+
+  // Grow the heap once by the whole reservation; freed, it becomes the free
+  // top of the heap that later allocations are carved from.
+  void* block = std::malloc(reserve);
+  if (block == nullptr) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + reserve) & ~(kHugePage - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+  std::free(block);
+#else
+  (void)inputPath;
+#endif
+}
+
+}  // namespace org::velmora
