@@ -62,7 +62,7 @@ int App::run(const std::vector<std::string>& args, const std::string& blockDirec
   const std::string inputPath = toFileSystemPath(args[0]);
   const std::string outputPath = toFileSystemPath(args.size() == 2 ? args[1] : args[0] + ".out");
 
-  dts::CodePointStream chars(decodeUtf8Lenient(readWholeFile(inputPath)));
+  dts::CodePointStream chars(repairUtf8Lenient(readWholeFile(inputPath)));
   dts::DTSLexer lexer(&chars);
   antlr4::CommonTokenStream tokens(&lexer);
   dts::GuardedDTSParser parser(&tokens);

@@ -28,13 +28,11 @@ std::string readWholeFile(const std::string& path) {
   return bytes;
 }
 
-std::u32string decodeUtf8Lenient(std::string_view bytes) {
-  // Each byte gives at most one code point: size once, write through a
-  // pointer, cut to the length written.
-  std::u32string text(bytes.size(), U'\0');
-  char32_t* out = text.data();
+std::string repairUtf8Lenient(std::string bytes) {
   auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  std::string repaired;  // begun at the first ill-formed sequence
+  std::size_t copiedUpTo = 0;
   std::size_t at = 0;
   while (at < size) {
     // Runs of ASCII, the bulk of a DTS file, eight bytes at a time.
@@ -42,17 +40,25 @@ std::u32string decodeUtf8Lenient(std::string_view bytes) {
       std::uint64_t word;
       std::memcpy(&word, data + at, sizeof word);
       if (word & 0x8080808080808080u) break;
-      for (std::size_t i = 0; i < 8; ++i) out[i] = data[at + i];
-      out += 8;
       at += 8;
     }
     if (at == size) break;
-    Utf8Step step = decodeUtf8Step(data + at, size - at);
-    *out++ = step.valid ? step.codePoint : U'\uFFFD';
+    if (data[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    const Utf8Step step = decodeUtf8Step(data + at, size - at);
+    if (!step.valid) {
+      if (repaired.empty()) repaired.reserve(size + 2);
+      repaired.append(bytes, copiedUpTo, at - copiedUpTo);
+      repaired += "\xEF\xBF\xBD";  // U+FFFD
+      copiedUpTo = at + step.length;
+    }
     at += step.length;
   }
-  text.resize(static_cast<std::size_t>(out - text.data()));
-  return text;
+  if (copiedUpTo == 0) return bytes;  // well-formed as it is
+  repaired.append(bytes, copiedUpTo, std::string::npos);
+  return repaired;
 }
 
 }  // namespace org::velmora

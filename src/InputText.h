@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace org::velmora {
 
@@ -9,8 +8,9 @@ namespace org::velmora {
 // tool's handlers: it ends the run with a diagnostic (std::runtime_error).
 std::string readWholeFile(const std::string& path);
 
-// Decodes UTF-8 leniently: each maximal ill-formed subsequence becomes one
-// U+FFFD, and nothing fails. A byte-order mark is kept as U+FEFF.
-std::u32string decodeUtf8Lenient(std::string_view bytes);
+// Makes UTF-8 well-formed, leniently: each maximal ill-formed subsequence
+// becomes one U+FFFD, and nothing fails. A byte-order mark is kept. Text
+// that is well-formed already comes back as it is, without a copy.
+std::string repairUtf8Lenient(std::string bytes);
 
 }  // namespace org::velmora

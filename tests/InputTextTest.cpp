@@ -5,41 +5,47 @@
 #include "FileSystemPath.h"
 #include "InputText.h"
 
-using org::velmora::decodeUtf8Lenient;
+using org::velmora::repairUtf8Lenient;
 using org::velmora::toFileSystemPath;
 
 namespace {
 
-struct DecodeCase {
+struct RepairCase {
   const char* name;
   std::string bytes;
-  std::u32string text;
+  std::string text;
 };
 
-class LenientDecoding : public testing::TestWithParam<DecodeCase> {};
+class LenientRepair : public testing::TestWithParam<RepairCase> {};
 
-TEST_P(LenientDecoding, OneReplacementPerMaximalIllFormedSubsequence) {
-  EXPECT_EQ(decodeUtf8Lenient(GetParam().bytes), GetParam().text);
+TEST_P(LenientRepair, OneReplacementPerMaximalIllFormedSubsequence) {
+  EXPECT_EQ(repairUtf8Lenient(GetParam().bytes), GetParam().text);
 }
 
+#define FFFD "\xEF\xBF\xBD"
+
 INSTANTIATE_TEST_SUITE_P(
-    Utf8, LenientDecoding,
+    Utf8, LenientRepair,
     testing::Values(
-        DecodeCase{"WellFormed", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u00E9\u20AC\U0001F600"},
-        DecodeCase{"ByteOrderMarkKept", "\xEF\xBB\xBF/", U"\uFEFF/"},
-        DecodeCase{"LoneContinuationBytes", "\x80\xBF", U"\uFFFD\uFFFD"},
-        DecodeCase{"TruncatedThenAscii", "\xE2\x82" "A", U"\uFFFDA"},
-        DecodeCase{"TruncatedAtEnd", "x\xF0\x9F\x98", U"x\uFFFD"},
-        DecodeCase{"OverlongTwoBytes", "\xC0\x80", U"\uFFFD\uFFFD"},
-        DecodeCase{"OverlongThreeBytes", "\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},
-        DecodeCase{"EncodedSurrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-        DecodeCase{"AboveUnicode", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        DecodeCase{"NeverALeadByte", "\xF5\xFF", U"\uFFFD\uFFFD"},
-        DecodeCase{"NulIsACharacter", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+        RepairCase{"WellFormed", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                   "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        RepairCase{"ByteOrderMarkKept", "\xEF\xBB\xBF/", "\xEF\xBB\xBF/"},
+        RepairCase{"LoneContinuationBytes", "\x80\xBF", FFFD FFFD},
+        RepairCase{"TruncatedThenAscii", "\xE2\x82" "A", FFFD "A"},
+        RepairCase{"TruncatedAtEnd", "x\xF0\x9F\x98", "x" FFFD},
+        RepairCase{"OverlongTwoBytes", "\xC0\x80", FFFD FFFD},
+        RepairCase{"OverlongThreeBytes", "\xE0\x80\x80", FFFD FFFD FFFD},
+        RepairCase{"EncodedSurrogate", "\xED\xA0\x80", FFFD FFFD FFFD},
+        RepairCase{"AboveUnicode", "\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
+        RepairCase{"NeverALeadByte", "\xF5\xFF", FFFD FFFD},
+        RepairCase{"NulIsACharacter", std::string("a\0b", 3), std::string("a\0b", 3)},
         // Long ASCII runs are taken in words; what breaks a word must not be lost.
-        DecodeCase{"AsciiRunsAroundOtherBytes", "0123456789\xC3\xA9" "abcdefgh\xFF" "ijklmnopq\xE2\x82",
-                   U"0123456789\u00E9abcdefgh\uFFFDijklmnopq\uFFFD"}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+        RepairCase{"AsciiRunsAroundOtherBytes",
+                   "0123456789\xC3\xA9" "abcdefgh\xFF" "ijklmnopq\xE2\x82",
+                   "0123456789\xC3\xA9" "abcdefgh" FFFD "ijklmnopq" FFFD}),
+    [](const testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
+
+#undef FFFD
 
 TEST(FileSystemPathTest, CollapsesSlashRunsAndDropsATrailingSlash) {
   const std::pair<const char*, const char*> cases[] = {

@@ -1,25 +1,63 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "antlr4-runtime.h"
 
 namespace org::velmora::dts {
 
-// A character stream over code points that the caller has already decoded.
+// The lexer's character stream: the runtime's ANTLRInputStream behaviour
+// (code point indexes, LA, seek, interval texts clamped the same way), kept
+// as UTF-8 instead of UTF-32. That is a quarter of the memory, and a token's
+// text is a copy of its bytes instead of an encoding.
+//
 // Unlike loading UTF-8 into ANTLRInputStream, nothing is dropped (a leading
-// U+FEFF stays and reaches the lexer) and nothing is rejected. The code
-// points must be Unicode scalar values (no surrogates, at most U+10FFFF):
-// token texts are encoded back to UTF-8.
-class CodePointStream : public antlr4::ANTLRInputStream {
+// U+FEFF stays and reaches the lexer) and nothing is rejected: the caller
+// repairs the input first.
+//
+// Code point indexes map to byte offsets directly when the text is ASCII;
+// otherwise by stepping from the lexer's position or from the end of the
+// last text read (token texts are read in order), where most lookups are,
+// else from the byte offset of every 64th code point.
+class CodePointStream : public antlr4::CharStream {
  public:
-  explicit CodePointStream(std::u32string codePoints);
+  // `utf8` must be well-formed UTF-8 (see repairUtf8Lenient); a sequence
+  // that is cut short throws std::invalid_argument.
+  explicit CodePointStream(std::string utf8);
+  // Code points up to U+10FFFF; a larger one throws std::range_error.
+  // Surrogates are kept as they are, as the runtime's stream keeps them.
+  explicit CodePointStream(const std::u32string& codePoints);
 
-  // The base's text of an interval, clamped the same way, encoded without
-  // the base's std::wstring_convert: every token text is read through here,
-  // and the converter cost more than lexing the token. As with the
-  // converter, a code point above U+10FFFF throws std::range_error.
+  void consume() override;
+  size_t LA(ssize_t i) override;
+  ssize_t mark() override;
+  void release(ssize_t marker) override;
+  size_t index() override;
+  void seek(size_t index) override;
+  size_t size() override;
+  std::string getSourceName() const override;
   std::string getText(const antlr4::misc::Interval& interval) override;
+  std::string toString() const override;
+
+ private:
+  static constexpr std::size_t kCheckpointSpacing = 64;
+
+  void indexCodePoints();
+  std::size_t byteOffsetOf(std::size_t index) const;
+  std::size_t forward(std::size_t offset, std::size_t codePoints) const;
+  std::size_t codePointAt(std::size_t offset) const;
+
+  std::string utf8_;
+  std::size_t size_ = 0;  // in code points
+  bool ascii_ = true;
+  std::vector<std::size_t> checkpoints_;  // [k]: byte offset of code point k * spacing
+  std::size_t p_ = 0;                     // index of the next code point
+  std::size_t at_ = 0;                    // its byte offset
+  // Code point index and byte offset where the last interval text ended.
+  std::pair<std::size_t, std::size_t> textEnd_{0, 0};
 };
 
 }  // namespace org::velmora::dts
