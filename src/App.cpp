@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "antlr4-runtime.h"
 #include "CodePointStream.h"
@@ -50,11 +52,37 @@ int scanAndWrite(Standardizer& standardizer, const std::string& blockDirectory,
   return 0;
 }
 
+// What a run builds from the input: the character stream, the tokens, the
+// parse tree (owned by the parser) and the Standardizer over them.
+struct ParsedInput {
+  explicit ParsedInput(std::string utf8)
+      : chars(std::move(utf8)), lexer(&chars), tokens(&lexer), parser(&tokens) {}
+
+  dts::CodePointStream chars;
+  dts::DTSLexer lexer;
+  antlr4::CommonTokenStream tokens;
+  dts::GuardedDTSParser parser;
+  std::optional<Standardizer> standardizer;  // built after the parse
+};
+
+// A run of the tool keeps its input here until the process ends: freeing
+// millions of tokens and tree nodes one by one takes a fifth of the run,
+// and the process is about to give all its memory back at once. Reachable
+// from here, none of it counts as a leak.
+ParsedInput* inputKeptUntilExit = nullptr;
+
 }  // namespace
 
-int App::main(const std::vector<std::string>& args) { return run(args, kBlockDirectory); }
+int App::main(const std::vector<std::string>& args) {
+  return run(args, kBlockDirectory, Teardown::AtProcessExit);
+}
 
 int App::run(const std::vector<std::string>& args, const std::string& blockDirectory) {
+  return run(args, blockDirectory, Teardown::Free);
+}
+
+int App::run(const std::vector<std::string>& args, const std::string& blockDirectory,
+             Teardown teardown) {
   if (args.size() != 1 && args.size() != 2) {
     printLine(kUsage);
     return 1;
@@ -62,16 +90,18 @@ int App::run(const std::vector<std::string>& args, const std::string& blockDirec
   const std::string inputPath = toFileSystemPath(args[0]);
   const std::string outputPath = toFileSystemPath(args.size() == 2 ? args[1] : args[0] + ".out");
 
-  dts::CodePointStream chars(repairUtf8Lenient(readWholeFile(inputPath)));
-  dts::DTSLexer lexer(&chars);
-  antlr4::CommonTokenStream tokens(&lexer);
-  dts::GuardedDTSParser parser(&tokens);
-  dts::DTSParser::DtsContext* tree = parser.dts();
+  auto input = std::make_unique<ParsedInput>(repairUtf8Lenient(readWholeFile(inputPath)));
+  dts::DTSParser::DtsContext* tree = input->parser.dts();
 
-  Standardizer standardizer(&tokens);
+  Standardizer& standardizer = input->standardizer.emplace(&input->tokens);
   dts::IterativeTreeWalker().walk(&standardizer, tree);
 
-  return scanAndWrite(standardizer, blockDirectory, outputPath);
+  const int status = scanAndWrite(standardizer, blockDirectory, outputPath);
+  if (teardown == Teardown::AtProcessExit) {
+    delete inputKeptUntilExit;  // a second run in one process frees the first
+    inputKeptUntilExit = input.release();
+  }
+  return status;
 }
 
 }  // namespace org::velmora

@@ -17,6 +17,12 @@ class App {
   // so that tests can give the scan a directory of their own.
   static int run(const std::vector<std::string>& args, const std::string& blockDirectory);
 
+  // How the parsed input is let go when the run returns: freed, or left to
+  // the end of the process (main).
+  enum class Teardown { Free, AtProcessExit };
+  static int run(const std::vector<std::string>& args, const std::string& blockDirectory,
+                 Teardown teardown);
+
   static constexpr const char* kUsage = "Usage: dtsslots <path to dts file> [output path]";
   static constexpr const char* kBlockDirectory = "/sys/block/";
 };
