@@ -106,7 +106,18 @@ void CodePointStream::indexCodePoints() {
 
 std::size_t CodePointStream::forward(std::size_t offset, std::size_t codePoints) const {
   const auto* data = reinterpret_cast<const unsigned char*>(utf8_.data());
-  for (; codePoints > 0; --codePoints) offset += sequenceLength(data[offset]);
+  const std::size_t bytes = utf8_.size();
+  while (codePoints > 0) {
+    std::uint64_t word;
+    if (codePoints >= 8 && offset + 8 <= bytes &&
+        (std::memcpy(&word, data + offset, sizeof word), (word & 0x8080808080808080u) == 0)) {
+      offset += 8;  // eight ASCII code points
+      codePoints -= 8;
+      continue;
+    }
+    offset += sequenceLength(data[offset]);
+    --codePoints;
+  }
   return offset;
 }
 
