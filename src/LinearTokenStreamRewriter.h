@@ -100,8 +100,8 @@ class LinearTokenStreamRewriter : public antlr4::TokenStreamRewriter {
   static void requireDefaultProgram(const std::string& programName);
   static size_t indexOf(antlr4::Token* t);
   Slot& slotAt(size_t position);
-  // Appends `bytes` to the text that `textIndex` names. A shared text is
-  // copied first, so that the slot gets a text of its own and further
+  // Appends [first, last) to the text that `textIndex` names. A shared text
+  // is copied first, so that the slot gets a text of its own and further
   // appends to it are amortised O(1).
   template <typename Iterator>
   void appendTo(std::uint32_t& textIndex, Iterator first, Iterator last);

@@ -6,13 +6,16 @@
 
 #include "App.h"
 #include "Console.h"
+#include "FileSystemPath.h"
 #include "HeapReservation.h"
 #include "LargeStack.h"
 #include "ProcessExit.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty()) org::velmora::reserveHeapForInput(args[0]);
+  if (!args.empty()) {
+    org::velmora::reserveHeapForInput(org::velmora::toFileSystemPath(args[0]));
+  }
   try {
     return org::velmora::runWithLargeStack([&] { return org::velmora::App::main(args); });
   } catch (const org::velmora::ProcessExit& exit) {
