@@ -1,7 +1,5 @@
 #include "Standardizer.h"
 
-#include <optional>
-
 #include "Console.h"
 #include "DTSParser.h"
 
@@ -43,10 +41,10 @@ void Standardizer::visitTerminal(antlr4::tree::TerminalNode* node) {
     rewriter.insertAfter(token, kBlank);
   }
   if (type == DTSParser::KEY) {
-    map_.enterName(token->getTokenIndex(), token->getText());
+    enterName(*token);
   }
   if (type == DTSParser::SEMICOLON) {
-    map_.leaveEntry(token->getTokenIndex());
+    leaveEntry();
   }
 }
 
@@ -59,18 +57,53 @@ const std::string& Standardizer::tabs(size_t count) {
   return tabRuns_[count];
 }
 
+void Standardizer::enterName(const Token& name) {
+  const std::string text = name.getText();
+  if (text == "/") {
+    lastKey_ = "/";
+  } else {
+    lastKey_ += '/';
+    lastKey_ += text;
+  }
+  // Below the root "/" the raw path starts with "//"; only that first one
+  // is folded, as a name may itself contain "//".
+  std::string nodePath;
+  const size_t doubleSlash = lastKey_.find("//");
+  if (doubleSlash == std::string::npos) {
+    nodePath = lastKey_;
+  } else {
+    nodePath.reserve(lastKey_.size() - 1);
+    nodePath.append(lastKey_, 0, doubleSlash + 1);
+    nodePath.append(lastKey_, doubleSlash + 2, std::string::npos);
+  }
+  map_.insert_or_assign(std::move(nodePath), name.getTokenIndex());
+}
+
+void Standardizer::leaveEntry() {
+  // A ";" drops the last level. A path without "/" can only be empty here
+  // (a name "/" below the top level resets the path, so the enclosing
+  // entries' ";" find nothing left to cut); it stays empty, and later names
+  // are read as if directly below the root.
+  const size_t lastSlash = lastKey_.rfind('/');
+  if (lastSlash == std::string::npos) {
+    lastKey_.clear();
+  } else {
+    lastKey_.erase(lastSlash);
+  }
+}
+
 bool Standardizer::hasTokenOfType(size_t index, size_t type) const {
   return index < tokens_->size() && tokens_->get(index)->getType() == type;
 }
 
 void Standardizer::put(const std::string& path, const std::string& value) {
-  const std::optional<size_t> found = map_.find(path, *tokens_);
+  const auto found = map_.find(path);
   printLine("modify path " + path);
-  if (!found) {
+  if (found == map_.end()) {
     printLine("[err] path not found");
     return;
   }
-  const size_t nameIndex = *found;
+  const size_t nameIndex = found->second;
   const size_t valueIndex = nameIndex + 2;
   // After syntax errors a name may be followed by "=" and then end of input;
   // there is no value to replace, and replacing end of input would append

@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "antlr4-runtime.h"
 #include "DTSBaseListener.h"
 #include "LinearTokenStreamRewriter.h"
-#include "NodePathIndex.h"
 
 namespace org::velmora {
+
+// Node path -> token index of the name token (the last name with that path).
+using PathIndex = std::unordered_map<std::string, std::size_t>;
 
 // Walks the parse tree once and records the canonical layout as rewriter
 // edits (TABs by brace depth, a blank after names and "=", CR LF after the
@@ -31,19 +34,21 @@ class Standardizer : public dts::DTSBaseListener {
   // Brace depth: "{" visited minus "}" visited; may fall below zero.
   std::int32_t tabCnt() const { return tabCnt_; }
   // Raw path of the entry being read; below the root "/" it starts with "//".
-  const std::string& lastKey() const { return map_.lastKey(); }
-  // Every node path with its name token, rebuilt from the walk's record.
-  PathIndex pathIndex() const { return map_.all(*tokens_); }
+  const std::string& lastKey() const { return lastKey_; }
+  const PathIndex& pathIndex() const { return map_; }
 
   LinearTokenStreamRewriter rewriter;
 
  private:
+  void enterName(const antlr4::Token& name);
   const std::string& tabs(std::size_t count);
+  void leaveEntry();
   bool hasTokenOfType(std::size_t index, std::size_t type) const;
 
   std::int32_t tabCnt_ = 0;
   antlr4::BufferedTokenStream* tokens_;
-  NodePathIndex map_;
+  std::string lastKey_;
+  PathIndex map_;
   std::vector<std::string> tabRuns_;  // [n]: n TABs
 };
 
