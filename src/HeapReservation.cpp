@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -33,12 +34,25 @@ std::size_t physicalMemory() {
   return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
 }
 
+// Under strict accounting (vm.overcommit_memory = 2) reserved address space
+// counts as committed memory, so a generous reservation could make a large
+// input fail where the real working set would fit: reserve nothing there.
+bool strictOvercommit() {
+  std::FILE* setting = std::fopen("/proc/sys/vm/overcommit_memory", "r");
+  if (setting == nullptr) return false;
+  int mode = 0;
+  const bool read = std::fscanf(setting, "%d", &mode) == 1;
+  std::fclose(setting);
+  return read && mode == 2;
+}
+
 }  // namespace
 
 void reserveHeapForInput(const std::string& inputPath) {
 #ifndef DTSSLOTS_SANITIZED_ALLOCATOR
   struct stat info;
   if (::stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (strictOvercommit()) return;
   const std::size_t expected = static_cast<std::size_t>(info.st_size) * kBytesPerInputByte;
   const std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
 
