@@ -5,8 +5,10 @@
 // thread per input, which costs more than parsing a small input does.
 //
 // Create it with new and never destroy it: its thread waits on its members
-// until the process ends. A job must not throw: whatever escapes it terminates the process on the
-// worker's own stack, which is where a report about it is most useful.
+// until the process ends. A job must not throw: whatever escapes it
+// terminates the process on the worker's own stack, which is where a report
+// about it is most useful. (libFuzzer's timeout report shows the calling
+// thread, waiting in run(); the saved input tells the rest.)
 
 #include <pthread.h>
 

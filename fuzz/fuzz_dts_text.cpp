@@ -28,17 +28,18 @@ namespace {
 using org::velmora::Standardizer;
 namespace dts = org::velmora::dts;
 
-// The slot path a run with disk sata1 fills, and its sibling.
+// The two paths a run fills for disk sata1.
 constexpr const char* kSlotPaths[] = {"/internal_slot@1/ahci/pcie_root",
                                       "/internal_slot@1/ahci/ata_port"};
 
-// A path the file itself indexed, picked by the input's first byte, so that
-// put also lands on entries of every shape the parser let through.
+// A path the file itself indexed, picked by the input's last byte (the first
+// is mostly the header's "/"), so that put also lands on entries of every
+// shape the parser let through.
 std::string indexedPath(const Standardizer& standardizer, std::string_view bytes) {
   const auto& index = standardizer.pathIndex();
   if (index.empty() || bytes.empty()) return "/";
   auto it = index.begin();
-  std::advance(it, static_cast<unsigned char>(bytes[0]) % index.size());
+  std::advance(it, static_cast<unsigned char>(bytes.back()) % index.size());
   return it->first;
 }
 
