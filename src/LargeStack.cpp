@@ -26,7 +26,7 @@ void* runJob(void* raw) {
 }  // namespace
 
 int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
-  Job job{&body};
+  Job job{&body, 0, nullptr};
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return body();
   pthread_t thread;

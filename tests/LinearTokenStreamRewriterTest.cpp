@@ -153,6 +153,13 @@ TEST(LinearTokenStreamRewriter, MatchesRuntimeRewriterWithoutSharedPositions) {
       }
     }
     std::shuffle(edits.begin(), edits.end(), random);
+    // The runtime's rewriter (4.9) frees an insert recorded before a
+    // replacement at the same position and then reads its text; the
+    // replacements go first so that the reference stays defined. Our side of
+    // the other order is checked by the render cases above.
+    std::stable_partition(edits.begin(), edits.end(), [](const Edit& edit) {
+      return edit.kind == Kind::Replace || edit.kind == Kind::Delete;
+    });
 
     antlr4::TokenStreamRewriter stock(&lexed.tokens);
     LinearTokenStreamRewriter linear(&lexed.tokens);
