@@ -31,6 +31,7 @@ struct NodeType {
 // alone, so each type is classified once; a tree holds a handful of types.
 class NodeKinds {
  public:
+  // The reference holds until the next call.
   const NodeType& of(ParseTree* node) {
     const std::type_info* type = &typeid(*node);
     for (const NodeType& known : types_) {
@@ -86,7 +87,7 @@ void exitGrammarRule(DTSListener* listener, std::size_t ruleIndex, ParserRuleCon
 void IterativeTreeWalker::walk(ParseTreeListener* listener, ParseTree* root) const {
   struct Open {
     ParseTree* rule;
-    const NodeType* type;
+    NodeType type;  // a copy: the table of kinds grows while rules are open
     std::size_t nextChild;
   };
   std::vector<Open> open;
@@ -116,7 +117,7 @@ void IterativeTreeWalker::walk(ParseTreeListener* listener, ParseTree* root) con
         enterRule(listener, node);
         break;
     }
-    open.push_back({node, &type, 0});
+    open.push_back({node, type, 0});
   };
 
   visit(root);
@@ -128,9 +129,9 @@ void IterativeTreeWalker::walk(ParseTreeListener* listener, ParseTree* root) con
     }
     const Open done = top;
     open.pop_back();
-    if (done.type->kind == Kind::GrammarRule) {
+    if (done.type.kind == Kind::GrammarRule) {
       auto* ctx = static_cast<ParserRuleContext*>(done.rule);
-      if (grammarListener) exitGrammarRule(grammarListener, done.type->ruleIndex, ctx);
+      if (grammarListener) exitGrammarRule(grammarListener, done.type.ruleIndex, ctx);
       listener->exitEveryRule(ctx);
     } else {
       exitRule(listener, done.rule);
