@@ -8,6 +8,8 @@ namespace org::velmora {
 // sequences define it. `length` bytes are consumed: a whole code point when
 // `valid`, else the maximal ill-formed subsequence (at least one byte), i.e.
 // the longest prefix that could still have begun a well-formed sequence.
+// The DTS input is repaired with it (InputText.h); the disk information file
+// is checked strictly instead, with the failure lengths of Utf8Check.h.
 struct Utf8Step {
   char32_t codePoint;
   std::size_t length;
