@@ -1,49 +1,33 @@
 #include "Utf8Check.h"
 
+#include "Utf8.h"
+
 namespace org::velmora {
 namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Total length of the sequence that `lead` starts, or 0 when it starts none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The second byte carries the range limits that rule out overlong forms and
-// values above U+10FFFF. Surrogates after ED are left to the caller (see the
-// header for why).
-bool acceptsSecond(unsigned char lead, unsigned char second) {
-  switch (lead) {
-    case 0xE0: return second >= 0xA0 && second <= 0xBF;
-    case 0xF0: return second >= 0x90 && second <= 0xBF;
-    case 0xF4: return second >= 0x80 && second <= 0x8F;
-    default: return isContinuation(second);
-  }
+// The JDK's length for an ill-formed sequence that the well-formedness rules
+// cut after `length` bytes. They differ only after ED: the JDK takes A0..BF
+// as a second byte too and rejects the encoded surrogate once it has all the
+// bytes it can get (see the header).
+std::size_t decoderLength(const unsigned char* bytes, std::size_t available,
+                          std::size_t length) {
+  if (bytes[0] != 0xED || available < 2 || bytes[1] < 0xA0 || bytes[1] > 0xBF) return length;
+  return available > 2 && isContinuation(bytes[2]) ? 3 : 2;
 }
 
 }  // namespace
 
-std::optional<Utf8Fault> findUtf8Fault(std::string_view bytes) {
+std::optional<Utf8Fault> findUtf8Fault(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t need = sequenceLength(lead);
-    if (need == 0) return Utf8Fault{at, 1};
-    for (std::size_t k = 1; k < need; ++k) {
-      if (at + k >= bytes.size()) return Utf8Fault{at, k};
-      const auto next = static_cast<unsigned char>(bytes[at + k]);
-      const bool accepted = k == 1 ? acceptsSecond(lead, next) : isContinuation(next);
-      if (!accepted) return Utf8Fault{at, k};
+  while (at < text.size()) {
+    const Utf8Step step = decodeUtf8Step(bytes + at, text.size() - at);
+    if (!step.valid) {
+      return Utf8Fault{at, decoderLength(bytes + at, text.size() - at, step.length)};
     }
-    if (lead == 0xED && static_cast<unsigned char>(bytes[at + 1]) >= 0xA0) {
-      return Utf8Fault{at, 3};
-    }
-    at += need;
+    at += step.length;
   }
   return std::nullopt;
 }
