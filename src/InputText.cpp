@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,12 +35,7 @@ std::string repairUtf8Lenient(std::string bytes) {
   std::size_t at = 0;
   while (at < size) {
     // Runs of ASCII, the bulk of a DTS file, eight bytes at a time.
-    while (at + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + at, sizeof word);
-      if (word & 0x8080808080808080u) break;
-      at += 8;
-    }
+    while (at + 8 <= size && isAsciiWord(data + at)) at += 8;
     if (at == size) break;
     if (data[at] < 0x80) {
       ++at;

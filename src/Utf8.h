@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace org::velmora {
 
@@ -17,5 +19,13 @@ struct Utf8Step {
 };
 
 Utf8Step decodeUtf8Step(const unsigned char* bytes, std::size_t available);
+
+// True when the eight bytes at `bytes` are all ASCII: DTS text is mostly
+// ASCII, so the scans over it step a word at a time where they can.
+inline bool isAsciiWord(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
 
 }  // namespace org::velmora

@@ -1,10 +1,10 @@
 #include "CodePointStream.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include "Utf8.h"
 
 namespace org::velmora::dts {
 namespace {
@@ -63,12 +63,7 @@ void CodePointStream::indexCodePoints() {
   const std::size_t bytes = utf8_.size();
   // Pure ASCII, the usual case, needs no index: skip it a word at a time.
   std::size_t at = 0;
-  while (at + 8 <= bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
-    if (word & 0x8080808080808080u) break;
-    at += 8;
-  }
+  while (at + 8 <= bytes && isAsciiWord(data + at)) at += 8;
   while (at < bytes && data[at] < 0x80) ++at;
   if (at == bytes) {
     size_ = bytes;
@@ -78,9 +73,7 @@ void CodePointStream::indexCodePoints() {
   checkpoints_.reserve(bytes / kCheckpointSpacing + 1);
   std::size_t count = 0;
   for (at = 0; at < bytes;) {
-    std::uint64_t word;
-    if (at + 8 <= bytes && (std::memcpy(&word, data + at, sizeof word),
-                            (word & 0x8080808080808080u) == 0)) {
+    if (at + 8 <= bytes && isAsciiWord(data + at)) {
       // Eight ASCII code points; a checkpoint may fall among them.
       const std::size_t next = (count + kCheckpointSpacing - 1) / kCheckpointSpacing *
                                kCheckpointSpacing;
@@ -108,9 +101,7 @@ std::size_t CodePointStream::forward(std::size_t offset, std::size_t codePoints)
   const auto* data = reinterpret_cast<const unsigned char*>(utf8_.data());
   const std::size_t bytes = utf8_.size();
   while (codePoints > 0) {
-    std::uint64_t word;
-    if (codePoints >= 8 && offset + 8 <= bytes &&
-        (std::memcpy(&word, data + offset, sizeof word), (word & 0x8080808080808080u) == 0)) {
+    if (codePoints >= 8 && offset + 8 <= bytes && isAsciiWord(data + offset)) {
       offset += 8;  // eight ASCII code points
       codePoints -= 8;
       continue;
