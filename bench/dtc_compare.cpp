@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "DtsGenerator.h"
+#include "SizeList.h"
 
 namespace {
 
@@ -109,19 +110,6 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::vector<double> parseSizes(const std::string& list) {
-  std::vector<double> sizes;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ',')) {
-    char* end = nullptr;
-    const double size = std::strtod(item.c_str(), &end);
-    if (end == item.c_str() || *end != '\0' || !(size > 0)) return {};
-    sizes.push_back(size);
-  }
-  return sizes;
-}
-
 bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -129,7 +117,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (startsWith(arg, "--dtsslots=")) options.dtsslots = value;
     else if (startsWith(arg, "--dtc=")) options.dtc = value;
     else if (startsWith(arg, "--dir=")) options.dir = value;
-    else if (startsWith(arg, "--sizes=")) options.sizes = parseSizes(value);
+    else if (startsWith(arg, "--sizes=")) options.sizes = dtsbench::parseSizes(value);
     else if (startsWith(arg, "--runs=")) options.runs = std::atoi(value.c_str());
     else if (startsWith(arg, "--seed=")) options.seed = std::strtoul(value.c_str(), nullptr, 10);
     else return false;

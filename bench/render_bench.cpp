@@ -25,6 +25,7 @@
 #include "CodePointStream.h"
 #include "DTSLexer.h"
 #include "DtsGenerator.h"
+#include "SizeList.h"
 #include "GuardedDTSParser.h"
 #include "HeapReservation.h"
 #include "InputText.h"
@@ -98,21 +99,6 @@ int measure(double megabytes, unsigned seed) {
   return 0;
 }
 
-std::vector<double> parseSizes(const std::string& list) {
-  std::vector<double> sizes;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ',')) {
-    char* end = nullptr;
-    const double size = std::strtod(item.c_str(), &end);
-    if (end == item.c_str() || *end != '\0' || !(size > 0)) {
-      return {};
-    }
-    sizes.push_back(size);
-  }
-  return sizes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--sizes=", 0) == 0) {
-      sizes = parseSizes(arg.substr(8));
+      sizes = dtsbench::parseSizes(arg.substr(8));
     } else if (arg.rfind("--seed=", 0) == 0) {
       seed = static_cast<unsigned>(std::strtoul(arg.c_str() + 7, nullptr, 10));
     } else {
