@@ -13,11 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "CodePointStream.h"
-#include "DTSBaseListener.h"
-#include "DTSLexer.h"
-#include "GuardedDTSParser.h"
-#include "IterativeTreeWalker.h"
+#include "dts/DTSBaseListener.h"
+#include "dts/DtsPipeline.h"
+#include "dts/IterativeTreeWalker.h"
 
 namespace {
 
@@ -27,19 +25,19 @@ constexpr std::size_t kStackBytes = std::size_t{256} << 20;
 constexpr unsigned char kUntouched = 0xA5;
 
 struct Run {
-  std::u32string text;
+  std::string text;
   std::string outcome;
   double seconds = 0;
 };
 
-std::u32string nested(std::size_t depth, bool closed) {
+std::string nested(std::size_t depth, bool closed) {
   std::string text = "/dts-v1/;\n/ {\n";
   for (std::size_t level = 1; level < depth; ++level) text += "n {\n";
   text += "a = <1>;\n";
   if (closed) {
     for (std::size_t level = 0; level < depth; ++level) text += "};\n";
   }
-  return std::u32string(text.begin(), text.end());
+  return text;
 }
 
 void* parseAndWalk(void* raw) {
@@ -48,13 +46,9 @@ void* parseAndWalk(void* raw) {
   std::ostringstream reports;  // keep the one report of a cut-off file quiet
   std::streambuf* cerrBuffer = std::cerr.rdbuf(reports.rdbuf());
   try {
-    CodePointStream input(run->text);
-    DTSLexer lexer(&input);
-    antlr4::CommonTokenStream tokens(&lexer);
-    GuardedDTSParser parser(&tokens);
-    DTSParser::DtsContext* tree = parser.dts();
+    DtsPipeline pipeline(run->text);
     DTSBaseListener listener;
-    IterativeTreeWalker().walk(&listener, tree);
+    IterativeTreeWalker().walk(&listener, pipeline.tree());
     run->outcome = "parsed and walked";
   } catch (const std::exception& e) {
     run->outcome = e.what();

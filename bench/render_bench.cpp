@@ -1,14 +1,13 @@
 // Phase times of one run of the tool, in process, on generated DTS files
-// (DtsGenerator.h): read and repair the input, lex, parse, walk with the
-// Standardizer, render the rewriter's text, write the output file.
+// (DtsGenerator.h): read the input, lay it out (repair, lex, parse and the
+// Standardizer's walk, through the tool's own LaidOutDts), render the
+// rewriter's text, write the output file.
 //
 //   render_bench [--sizes=MB[,MB...]] [--seed=N]      (1 MB = 10^6 bytes)
 //
 // Each size runs in a child process of its own with the heap set up as the
 // tool sets it up, so the peak resident size it reports (getrusage
-// ru_maxrss) belongs to that size alone. The lexer runs to the end of input
-// before the parser starts, so that the two can be timed apart; in the tool
-// they interleave, which changes neither's work.
+// ru_maxrss) belongs to that size alone.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,16 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "CodePointStream.h"
-#include "DTSLexer.h"
 #include "DtsGenerator.h"
 #include "SizeList.h"
-#include "GuardedDTSParser.h"
-#include "HeapReservation.h"
-#include "InputText.h"
-#include "IterativeTreeWalker.h"
-#include "OutputFile.h"
-#include "Standardizer.h"
+#include "dts/DtsPipeline.h"
+#include "platform/HeapReservation.h"
+#include "platform/InputText.h"
+#include "platform/OutputFile.h"
+#include "layout/LaidOutDts.h"
 
 namespace {
 
@@ -61,22 +57,15 @@ int measure(double megabytes, unsigned seed) {
 
   const Clock::time_point start = Clock::now();
   Clock::time_point phase = start;
-  org::velmora::dts::CodePointStream chars(
-      org::velmora::repairUtf8Lenient(org::velmora::readWholeFile(input)));
+  std::string bytes = org::velmora::readWholeFile(input);
   const double readSeconds = secondsSince(phase);
 
-  org::velmora::dts::DTSLexer lexer(&chars);
-  antlr4::CommonTokenStream tokens(&lexer);
-  tokens.fill();
-  const double lexSeconds = secondsSince(phase);
-
-  org::velmora::dts::GuardedDTSParser parser(&tokens);
-  org::velmora::dts::DTSParser::DtsContext* tree = parser.dts();
-  const double parseSeconds = secondsSince(phase);
-
-  org::velmora::Standardizer standardizer(&tokens);
-  org::velmora::dts::IterativeTreeWalker().walk(&standardizer, tree);
-  const double walkSeconds = secondsSince(phase);
+  // The tool's own objects: lexing, parsing and the Standardizer's walk
+  // interleave in one phase, as in a run.
+  org::velmora::LaidOutDts laidOut(std::move(bytes));
+  const double layoutSeconds = secondsSince(phase);
+  org::velmora::Standardizer& standardizer = laidOut.standardizer();
+  org::velmora::dts::DtsPipeline& pipeline = laidOut.pipeline();
 
   const std::string text = standardizer.rewriter.getText();
   const double renderSeconds = secondsSince(phase);
@@ -87,12 +76,12 @@ int measure(double megabytes, unsigned seed) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const double inputMb = static_cast<double>(chars.size()) / 1e6;
-  std::printf("%8.1f %9zu %6zu %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.0f %6.1f\n",
-              inputMb, tokens.size(), parser.getNumberOfSyntaxErrors(), readSeconds, lexSeconds,
-              parseSeconds, walkSeconds, renderSeconds, writeSeconds, totalSeconds,
+  const double inputMb = static_cast<double>(pipeline.chars().size()) / 1e6;
+  std::printf("%8.1f %9zu %6zu %7.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.0f %6.1f\n",
+              inputMb, pipeline.tokens().size(), pipeline.parser().getNumberOfSyntaxErrors(),
+              readSeconds, layoutSeconds, renderSeconds, writeSeconds, totalSeconds,
               inputMb / totalSeconds, usage.ru_maxrss / 1024.0,
-              usage.ru_maxrss * 1024.0 / static_cast<double>(chars.size()));
+              usage.ru_maxrss * 1024.0 / static_cast<double>(pipeline.chars().size()));
   std::fflush(stdout);
   std::remove(input.c_str());
   std::remove(output.c_str());
@@ -119,8 +108,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%8s %9s %6s %7s %7s %7s %7s %7s %7s %7s %7s %8s %6s\n", "input-MB", "tokens",
-              "errors", "read-s", "lex-s", "parse-s", "walk-s", "rend-s", "write-s", "total-s",
+  std::printf("%8s %9s %6s %7s %7s %7s %7s %7s %7s %8s %6s\n", "input-MB", "tokens",
+              "errors", "read-s", "layout-s", "rend-s", "write-s", "total-s",
               "MB/s", "peak-MB", "RSS/B");
   std::fflush(stdout);
   int status = 0;

@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "DiskInfo.h"
-#include "DiskScan.h"
-#include "IoFailure.h"
-#include "ProcessExit.h"
-#include "Utf8Check.h"
+#include "disks/DiskInfo.h"
+#include "disks/DiskScan.h"
+#include "platform/IoFailure.h"
+#include "platform/ProcessExit.h"
+#include "platform/Utf8Check.h"
 
 namespace {
 

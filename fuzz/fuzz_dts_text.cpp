@@ -9,19 +9,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "antlr4-runtime.h"
-#include "CodePointStream.h"
-#include "DTSLexer.h"
-#include "GuardedDTSParser.h"
-#include "InputText.h"
-#include "IterativeTreeWalker.h"
-#include "LargeStack.h"
 #include "LargeStackWorker.h"
-#include "Standardizer.h"
-#include "Utf8Check.h"
+#include "layout/LaidOutDts.h"
+#include "platform/LargeStack.h"
+#include "platform/Utf8Check.h"
 
 namespace {
 
@@ -44,19 +39,13 @@ std::string indexedPath(const Standardizer& standardizer, std::string_view bytes
 }
 
 void runTextPath(std::string_view bytes) {
-  dts::CodePointStream chars(org::velmora::repairUtf8Lenient(std::string(bytes)));
-  dts::DTSLexer lexer(&chars);
-  antlr4::CommonTokenStream tokens(&lexer);
-  dts::GuardedDTSParser parser(&tokens);
-  dts::DTSParser::DtsContext* tree = nullptr;
+  std::unique_ptr<org::velmora::LaidOutDts> laidOut;
   try {
-    tree = parser.dts();
+    laidOut = std::make_unique<org::velmora::LaidOutDts>(std::string(bytes));
   } catch (const dts::NestingTooDeep&) {
     return;  // the tool's diagnostic for a file nested too deep
   }
-
-  Standardizer standardizer(&tokens);
-  dts::IterativeTreeWalker().walk(&standardizer, tree);
+  Standardizer& standardizer = laidOut->standardizer();
   for (const char* path : kSlotPaths) standardizer.put(path, "\"0000:00:17.0\"");
   standardizer.put(indexedPath(standardizer, bytes), "<0x01>");
   const std::string text = standardizer.rewriter.getText();

@@ -1,30 +1,37 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "layout/LaidOutDts.h"
+
 namespace org::velmora {
 
-// The command line and the order of one run.
+// The command line and the order of one run: read and lay out the input,
+// scan the disks, write the output.
 class App {
  public:
+  static constexpr const char* kUsage = "Usage: dtsslots <path to dts file> [output path]";
+  static constexpr const char* kBlockDirectory = "/sys/block/";
+
+  // `blockDirectory` is where the disks are listed; tests give the scan a
+  // directory of their own.
+  explicit App(std::string blockDirectory = kBlockDirectory);
+
   // The tool's entry: the arguments without the program's name. Returns the
   // exit status for the usage line and for failures the run handles itself;
   // other failures leave as exceptions (the process entry reports them).
-  static int main(const std::vector<std::string>& args);
+  int main(const std::vector<std::string>& args);
 
-  // The same run over another block-device directory than "/sys/block/",
-  // so that tests can give the scan a directory of their own.
-  static int run(const std::vector<std::string>& args, const std::string& blockDirectory);
+  // What the last run parsed (null before one), handed over to the caller.
+  std::unique_ptr<LaidOutDts> takeParsedInput() { return std::move(input_); }
 
-  // How the parsed input is let go when the run returns: freed, or left to
-  // the end of the process (main).
-  enum class Teardown { Free, AtProcessExit };
-  static int run(const std::vector<std::string>& args, const std::string& blockDirectory,
-                 Teardown teardown);
+ private:
+  int scanAndWrite(const std::string& outputPath);
 
-  static constexpr const char* kUsage = "Usage: dtsslots <path to dts file> [output path]";
-  static constexpr const char* kBlockDirectory = "/sys/block/";
+  std::string blockDirectory_;
+  std::unique_ptr<LaidOutDts> input_;
 };
 
 }  // namespace org::velmora

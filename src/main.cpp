@@ -5,26 +5,31 @@
 #include <vector>
 
 #include "App.h"
-#include "Console.h"
-#include "FileSystemPath.h"
-#include "HeapReservation.h"
-#include "LargeStack.h"
-#include "ProcessExit.h"
+#include "platform/Console.h"
+#include "platform/FileSystemPath.h"
+#include "platform/HeapReservation.h"
+#include "platform/KeepUntilExit.h"
+#include "platform/LargeStack.h"
+#include "platform/ProcessExit.h"
 
 int main(int argc, char** argv) {
+  using namespace org::velmora;
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty()) {
-    org::velmora::reserveHeapForInput(org::velmora::toFileSystemPath(args[0]));
-  }
+  if (!args.empty()) reserveHeapForInput(toFileSystemPath(args[0]));
   try {
-    return org::velmora::runWithLargeStack([&] { return org::velmora::App::main(args); });
-  } catch (const org::velmora::ProcessExit& exit) {
+    return runWithLargeStack([&] {
+      App app;
+      const int status = app.main(args);
+      keepUntilProcessExit(app.takeParsedInput());
+      return status;
+    });
+  } catch (const ProcessExit& exit) {
     return exit.status;
   } catch (const std::exception& failure) {
-    org::velmora::printErrorLine(std::string("dtsslots: ") + failure.what());
+    printErrorLine(std::string("dtsslots: ") + failure.what());
     return 1;
   } catch (...) {
-    org::velmora::printErrorLine("dtsslots: unexpected failure");
+    printErrorLine("dtsslots: unexpected failure");
     return 1;
   }
 }

@@ -1,4 +1,4 @@
-// The run's order and outcomes, in process: App::run with a block directory
+// The run's order and outcomes, in process: App::main with a block directory
 // of the test's own in place of /sys/block.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct AppOutcome {
 AppOutcome runApp(const std::vector<std::string>& args, const std::string& blockDirectory) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  int status = App::run(args, blockDirectory);
+  int status = App(blockDirectory).main(args);
   AppOutcome run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   return run;
 }
@@ -98,13 +98,13 @@ TEST_F(AppRun, UnreadableInputStopsBeforeTheListingIsOpened) {
   // The block directory does not exist either: a listing opened would say so
   // on standard output instead of the failure leaving the run.
   testing::internal::CaptureStdout();
-  EXPECT_THROW(App::run({dir / "missing.dts"}, dir / "no-blocks"), std::runtime_error);
+  EXPECT_THROW(App(dir / "no-blocks").main({dir / "missing.dts"}), std::runtime_error);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fileExists(dir / "missing.dts.out"));
 }
 
 TEST_F(AppRun, InputThatIsADirectoryIsUnreadable) {
-  EXPECT_THROW(App::run({dir.path()}, blocks()), std::runtime_error);
+  EXPECT_THROW(App(blocks()).main({dir.path()}), std::runtime_error);
 }
 
 struct FailureCase {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CodePointStream.h"
+#include "dts/CodePointStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DiskInfo.h"
+#include "disks/DiskInfo.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "IoFailure.h"
+#include "platform/IoFailure.h"
 #include "Printable.h"
 #include "TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "DiskScan.h"
+#include "disks/DiskScan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Console.h"
-#include "DiskInfo.h"
-#include "ProcessExit.h"
+#include "platform/Console.h"
+#include "disks/DiskInfo.h"
+#include "platform/ProcessExit.h"
 #include "StdoutCapture.h"
 #include "TempDir.h"
 

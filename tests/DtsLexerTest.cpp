@@ -21,14 +21,13 @@ std::ostream& operator<<(std::ostream& out, const LexCase& c) { return out << c.
 // Tokens as "NAME text@line:column" when positions matter, else "NAME text".
 std::vector<std::string> lex(const std::u32string& input, bool positions,
                              std::vector<std::string>& reports) {
-  org::velmora::dts::CodePointStream stream(input);
-  org::velmora::dts::DTSLexer lexer(&stream);
-  antlr4::CommonTokenStream tokens(&lexer);
+  org::velmora::dts::DtsPipeline pipeline(dtstest::utf8(input));
+  org::velmora::dts::DTSLexer& lexer = pipeline.lexer();
   dtstest::CerrCapture capture;
-  tokens.fill();
+  pipeline.lexAll();
   reports = capture.lines();
   std::vector<std::string> result;
-  for (antlr4::Token* token : tokens.getTokens()) {
+  for (antlr4::Token* token : pipeline.tokens().getTokens()) {
     std::string shown = lexer.getVocabulary().getDisplayName(token->getType()) + " " + token->getText();
     if (positions) {
       shown += "@" + std::to_string(token->getLine()) + ":" +
@@ -39,7 +38,7 @@ std::vector<std::string> lex(const std::u32string& input, bool positions,
   return result;
 }
 
-std::u32string ascii(const char* text) { return dtstest::codePoints(text); }
+std::u32string ascii(const char* text) { return std::u32string(text, text + std::char_traits<char>::length(text)); }
 
 class DtsLexerTest : public testing::TestWithParam<LexCase> {};
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <type_traits>
 
-#include "DTSBaseListener.h"
+#include "dts/DTSBaseListener.h"
 #include "DtsTestSupport.h"
-#include "IterativeTreeWalker.h"
-#include "LargeStack.h"
+#include "dts/IterativeTreeWalker.h"
+#include "platform/LargeStack.h"
 
 namespace {
 
@@ -84,10 +84,10 @@ class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};
 TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {
   const std::string text = nested(GetParam(), true);
   org::velmora::runWithLargeStack([&] {
-    dtstest::Parsed parsed(dtstest::codePoints(text));
+    dtstest::Parsed parsed(text);
     dtstest::CerrCapture capture;
     try {
-      parsed.parser.dts();
+      parsed.pipeline.tree();
       ADD_FAILURE() << "no NestingTooDeep";
     } catch (const NestingTooDeep& e) {
       EXPECT_EQ(std::string(e.what()),

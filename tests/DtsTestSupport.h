@@ -2,16 +2,16 @@
 // Helpers shared by the DTS syntax tests: parse a text the way the tool does,
 // capture the console reports, and render a tree as a compact string.
 
+#include <codecvt>
 #include <iostream>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "antlr4-runtime.h"
-#include "CodePointStream.h"
-#include "DTSLexer.h"
-#include "GuardedDTSParser.h"
+#include "dts/DtsPipeline.h"
 
 namespace dtstest {
 
@@ -36,32 +36,33 @@ class CerrCapture {
   std::streambuf* old_;
 };
 
-inline std::u32string codePoints(const std::string& ascii) {
-  return std::u32string(ascii.begin(), ascii.end());
+// Code points as UTF-8 bytes, for the pipeline.
+inline std::string utf8(const std::u32string& codePoints) {
+  std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t> convert;
+  return convert.to_bytes(codePoints);
 }
 
-// One parse of a text, with everything kept alive that the tree points into.
+// One parse of a text through the tool's pipeline, with the reports that
+// the runtime printed on standard error.
 struct Parsed {
-  explicit Parsed(std::u32string text)
-      : input(std::move(text)), lexer(&input), tokens(&lexer), parser(&tokens) {}
+  explicit Parsed(std::string text) : pipeline(std::move(text)) {}
 
-  org::velmora::dts::CodePointStream input;
-  org::velmora::dts::DTSLexer lexer;
-  antlr4::CommonTokenStream tokens;
-  org::velmora::dts::GuardedDTSParser parser;
+  org::velmora::dts::DtsPipeline pipeline;
+  org::velmora::dts::GuardedDTSParser& parser = pipeline.parser();
+  antlr4::CommonTokenStream& tokens = pipeline.tokens();
   org::velmora::dts::DTSParser::DtsContext* tree = nullptr;
   std::vector<std::string> reports;
 };
 
-inline std::unique_ptr<Parsed> parse(const std::u32string& text) {
+inline std::unique_ptr<Parsed> parse(const std::string& text) {
   auto parsed = std::make_unique<Parsed>(text);
   CerrCapture capture;
-  parsed->tree = parsed->parser.dts();
+  parsed->tree = parsed->pipeline.tree();
   parsed->reports = capture.lines();
   return parsed;
 }
 
-inline std::unique_ptr<Parsed> parse(const std::string& ascii) { return parse(codePoints(ascii)); }
+inline std::unique_ptr<Parsed> parse(const std::u32string& text) { return parse(utf8(text)); }
 
 // (rule ...) for a context, with "!" after the name when it recorded a
 // failure; a terminal as its text; an error node as err:text for a token of

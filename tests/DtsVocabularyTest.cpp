@@ -13,11 +13,9 @@ using org::velmora::dts::DTSLexer;
 using org::velmora::dts::DTSParser;
 
 struct Tables {
-  Tables() : input(U""), lexer(&input), tokens(&lexer), parser(&tokens) {}
-  org::velmora::dts::CodePointStream input;
-  DTSLexer lexer;
-  antlr4::CommonTokenStream tokens;
-  DTSParser parser;
+  org::velmora::dts::DtsPipeline pipeline{""};
+  DTSLexer& lexer = pipeline.lexer();
+  DTSParser& parser = pipeline.parser();
 };
 
 TEST(DtsVocabularyTest, DisplayNames) {

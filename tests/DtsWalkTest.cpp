@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DTSBaseListener.h"
+#include "dts/DTSBaseListener.h"
 #include "DtsTestSupport.h"
-#include "IterativeTreeWalker.h"
+#include "dts/IterativeTreeWalker.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "FileSystemPath.h"
-#include "InputText.h"
+#include "platform/FileSystemPath.h"
+#include "platform/InputText.h"
 
 using org::velmora::repairUtf8Lenient;
 using org::velmora::toFileSystemPath;

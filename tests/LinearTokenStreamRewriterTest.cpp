@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LinearTokenStreamRewriter.h"
+#include "layout/LinearTokenStreamRewriter.h"
 #include "ParsedDts.h"
 
 namespace org::velmora {

@@ -2,46 +2,25 @@
 
 #include <string>
 
-#include "antlr4-runtime.h"
-#include "CodePointStream.h"
-#include "DTSLexer.h"
-#include "GuardedDTSParser.h"
-#include "InputText.h"
-#include "IterativeTreeWalker.h"
-#include "Standardizer.h"
+#include "dts/DtsPipeline.h"
+#include "layout/LaidOutDts.h"
 
 namespace org::velmora::testing {
 
-// One DTS text repaired, lexed, parsed and walked with a Standardizer, as a
-// run does (the same stream, parser and walker).
+// One DTS text laid out as a run lays it out, with the rendering at hand.
 // Syntax diagnostics go to standard error as usual.
-struct ParsedDts {
-  explicit ParsedDts(const std::string& text)
-      : input(repairUtf8Lenient(text)), lexer(&input), tokens(&lexer), parser(&tokens),
-        tree(parser.dts()), standardizer(&tokens) {
-    dts::IterativeTreeWalker().walk(&standardizer, tree);
-  }
+struct ParsedDts : LaidOutDts {
+  explicit ParsedDts(const std::string& text) : LaidOutDts(text) {}
 
-  std::string render() { return standardizer.rewriter.getText(); }
-
-  dts::CodePointStream input;
-  dts::DTSLexer lexer;
-  antlr4::CommonTokenStream tokens;
-  dts::GuardedDTSParser parser;
-  dts::DTSParser::DtsContext* tree;
-  Standardizer standardizer;
+  std::string render() { return standardizer().rewriter.getText(); }
 };
 
 // The text lexed into a filled token stream, for tests of the rewriter.
 struct LexedDts {
-  explicit LexedDts(const std::string& text)
-      : input(repairUtf8Lenient(text)), lexer(&input), tokens(&lexer) {
-    tokens.fill();
-  }
+  explicit LexedDts(const std::string& text) : pipeline(text) { pipeline.lexAll(); }
 
-  dts::CodePointStream input;
-  dts::DTSLexer lexer;
-  antlr4::CommonTokenStream tokens;
+  dts::DtsPipeline pipeline;
+  antlr4::CommonTokenStream& tokens = pipeline.tokens();
 };
 
 }  // namespace org::velmora::testing

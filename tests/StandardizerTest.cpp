@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ParsedDts.h"
-#include "Standardizer.h"
+#include "layout/Standardizer.h"
 
 namespace org::velmora {
 namespace {
@@ -55,9 +55,9 @@ TEST_P(WorkedExample, RendersCanonicalLayoutAndIndexesEveryName) {
       {"/internal_slot@1/ahci/pcie_root", 11},
       {"/internal_slot@1/ahci/ata_port", 15},
   };
-  EXPECT_EQ(dts.standardizer.pathIndex(), expected);
-  EXPECT_EQ(dts.standardizer.lastKey(), "");
-  EXPECT_EQ(dts.standardizer.tabCnt(), 0);
+  EXPECT_EQ(dts.standardizer().pathIndex(), expected);
+  EXPECT_EQ(dts.standardizer().lastKey(), "");
+  EXPECT_EQ(dts.standardizer().tabCnt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(InputLayouts, WorkedExample,
@@ -82,8 +82,8 @@ TEST_P(Layout, RendersAndIndexes) {
   ParsedDts dts(c.input);
 
   EXPECT_EQ(dts.render(), c.output);
-  EXPECT_EQ(dts.standardizer.pathIndex(), c.index);
-  EXPECT_EQ(dts.standardizer.lastKey(), c.lastKey);
+  EXPECT_EQ(dts.standardizer().pathIndex(), c.index);
+  EXPECT_EQ(dts.standardizer().lastKey(), c.lastKey);
 }
 
 // Entries with bracketed values stand on lines of their own: a value in angle
@@ -155,14 +155,14 @@ class Put : public ::testing::TestWithParam<PutCase> {};
 TEST_P(Put, PrintsItsLinesAndReplacesAtMostOneValue) {
   const PutCase& c = GetParam();
   ParsedDts dts(c.input);
-  const PathIndex indexBefore = dts.standardizer.pathIndex();
+  const PathIndex indexBefore = dts.standardizer().pathIndex();
 
   ::testing::internal::CaptureStdout();
-  dts.standardizer.put(c.path, c.value);
+  dts.standardizer().put(c.path, c.value);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
 
   EXPECT_EQ(dts.render(), c.output);
-  EXPECT_EQ(dts.standardizer.pathIndex(), indexBefore);
+  EXPECT_EQ(dts.standardizer().pathIndex(), indexBefore);
 }
 
 std::vector<std::string> workedLinesWith(size_t line, const std::string& text) {
@@ -218,9 +218,8 @@ class PutAtStreamEnd : public ::testing::TestWithParam<StreamEndCase> {};
 
 TEST_P(PutAtStreamEnd, ReportsPathNotCorrectAndRendersUnchanged) {
   const StreamEndCase& c = GetParam();
-  antlr4::ANTLRInputStream input(c.input);
-  dts::DTSLexer lexer(&input);
-  antlr4::CommonTokenStream tokens(&lexer);
+  dts::DtsPipeline pipeline(c.input);
+  antlr4::CommonTokenStream& tokens = pipeline.tokens();
   if (c.tokensRead == 0) {
     tokens.fill();
   } else {

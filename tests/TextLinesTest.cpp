@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "disks/TextLines.h"
 
 #include <gtest/gtest.h>
 

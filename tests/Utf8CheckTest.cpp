@@ -1,4 +1,4 @@
-#include "Utf8Check.h"
+#include "platform/Utf8Check.h"
 
 #include <gtest/gtest.h>
 

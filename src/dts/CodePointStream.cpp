@@ -1,10 +1,10 @@
-#include "CodePointStream.h"
+#include "dts/CodePointStream.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 namespace org::velmora::dts {
 namespace {

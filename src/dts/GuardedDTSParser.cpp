@@ -1,9 +1,9 @@
-#include "GuardedDTSParser.h"
+#include "dts/GuardedDTSParser.h"
 
 #include <memory>
 #include <string>
 
-#include "ListExitErrorStrategy.h"
+#include "dts/ListExitErrorStrategy.h"
 
 namespace org::velmora::dts {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DTSParser.h"
+#include "dts/DTSParser.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DTSSLOTS_ADDRESS_SANITIZER 1

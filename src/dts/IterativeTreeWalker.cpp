@@ -1,11 +1,11 @@
-#include "IterativeTreeWalker.h"
+#include "dts/IterativeTreeWalker.h"
 
 #include <cstddef>
 #include <typeinfo>
 #include <vector>
 
-#include "DTSListener.h"
-#include "DTSParser.h"
+#include "dts/DTSListener.h"
+#include "dts/DTSParser.h"
 
 namespace org::velmora::dts {
 namespace {

@@ -1,8 +1,8 @@
-#include "ListExitErrorStrategy.h"
+#include "dts/ListExitErrorStrategy.h"
 
 #include <vector>
 
-#include "ListExitMismatchException.h"
+#include "dts/ListExitMismatchException.h"
 
 namespace org::velmora::dts {
 

@@ -1,4 +1,4 @@
-#include "ListExitMismatchException.h"
+#include "dts/ListExitMismatchException.h"
 
 namespace org::velmora::dts {
 

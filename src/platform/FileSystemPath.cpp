@@ -1,4 +1,4 @@
-#include "FileSystemPath.h"
+#include "platform/FileSystemPath.h"
 
 namespace org::velmora {
 

@@ -1,12 +1,12 @@
-#include "TextLines.h"
+#include "disks/TextLines.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "FileDescriptor.h"
-#include "IoFailure.h"
-#include "Utf8Check.h"
+#include "platform/FileDescriptor.h"
+#include "platform/IoFailure.h"
+#include "platform/Utf8Check.h"
 
 namespace org::velmora {
 std::vector<std::string> splitLines(std::string_view text) {

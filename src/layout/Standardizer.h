@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "antlr4-runtime.h"
-#include "DTSBaseListener.h"
-#include "LinearTokenStreamRewriter.h"
+#include "dts/DTSBaseListener.h"
+#include "layout/LinearTokenStreamRewriter.h"
 
 namespace org::velmora {
 

@@ -1,7 +1,7 @@
-#include "Standardizer.h"
+#include "layout/Standardizer.h"
 
-#include "Console.h"
-#include "DTSParser.h"
+#include "platform/Console.h"
+#include "dts/DTSParser.h"
 
 namespace org::velmora {
 

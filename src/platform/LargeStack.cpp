@@ -1,4 +1,4 @@
-#include "LargeStack.h"
+#include "platform/LargeStack.h"
 
 #include <pthread.h>
 

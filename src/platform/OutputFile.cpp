@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "FileDescriptor.h"
-#include "IoFailure.h"
+#include "platform/FileDescriptor.h"
+#include "platform/IoFailure.h"
 
 namespace org::velmora {
 namespace {

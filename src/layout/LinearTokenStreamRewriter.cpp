@@ -1,4 +1,4 @@
-#include "LinearTokenStreamRewriter.h"
+#include "layout/LinearTokenStreamRewriter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "DiskScan.h"
+#include "disks/DiskScan.h"
 
 #include <algorithm>
 
-#include "AtaPort.h"
-#include "Console.h"
-#include "DiskInfo.h"
-#include "IoFailure.h"
-#include "ProcessExit.h"
+#include "disks/AtaPort.h"
+#include "platform/Console.h"
+#include "disks/DiskInfo.h"
+#include "platform/IoFailure.h"
+#include "platform/ProcessExit.h"
 
 namespace org::velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "IoFailure.h"
+#include "platform/IoFailure.h"
 
 #include <cerrno>
 #include <cstring>

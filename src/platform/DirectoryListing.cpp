@@ -1,10 +1,10 @@
-#include "DirectoryListing.h"
+#include "platform/DirectoryListing.h"
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
-#include "IoFailure.h"
+#include "platform/IoFailure.h"
 
 namespace org::velmora {
 

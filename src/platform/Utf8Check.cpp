@@ -1,6 +1,6 @@
-#include "Utf8Check.h"
+#include "platform/Utf8Check.h"
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 namespace org::velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "HeapReservation.h"
+#include "platform/HeapReservation.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

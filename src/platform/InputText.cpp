@@ -1,4 +1,4 @@
-#include "InputText.h"
+#include "platform/InputText.h"
 
 #include <fcntl.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "FileDescriptor.h"
-#include "Utf8.h"
+#include "platform/FileDescriptor.h"
+#include "platform/Utf8.h"
 
 namespace org::velmora {
 namespace {

@@ -1,6 +1,6 @@
-#include "DiskInfo.h"
+#include "disks/DiskInfo.h"
 
-#include "TextLines.h"
+#include "disks/TextLines.h"
 
 namespace org::velmora {
 namespace {

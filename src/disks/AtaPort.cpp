@@ -1,4 +1,4 @@
-#include "AtaPort.h"
+#include "disks/AtaPort.h"
 
 #include <cstdio>
 
