@@ -1,7 +1,7 @@
 // Phase times of one run of the tool, in process, on generated DTS files
 // (DtsGenerator.h): read the input, lay it out (repair, lex, parse and the
 // Standardizer's walk, through the tool's own LaidOutDts), render the
-// rewriter's text, write the output file.
+// rewriter's text into the output file.
 //
 //   render_bench [--sizes=MB[,MB...]] [--seed=N]      (1 MB = 10^6 bytes)
 //
@@ -67,19 +67,18 @@ int measure(double megabytes, unsigned seed) {
   org::velmora::Standardizer& standardizer = laidOut.standardizer();
   org::velmora::dts::DtsPipeline& pipeline = laidOut.pipeline();
 
-  const std::string text = standardizer.rewriter.getText();
+  org::velmora::writeOutputFile(output, [&standardizer](org::velmora::TextSink& sink) {
+    standardizer.rewriter.render(sink);
+  });
   const double renderSeconds = secondsSince(phase);
-
-  org::velmora::writeOutputFile(output, text);
-  const double writeSeconds = secondsSince(phase);
   const double totalSeconds = secondsSince(phase = start);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double inputMb = static_cast<double>(pipeline.chars().size()) / 1e6;
-  std::printf("%8.1f %9zu %6zu %7.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.0f %6.1f\n",
+  std::printf("%8.1f %9zu %6zu %7.3f %8.3f %8.3f %7.3f %7.2f %8.0f %6.1f\n",
               inputMb, pipeline.tokens().size(), pipeline.parser().getNumberOfSyntaxErrors(),
-              readSeconds, layoutSeconds, renderSeconds, writeSeconds, totalSeconds,
+              readSeconds, layoutSeconds, renderSeconds, totalSeconds,
               inputMb / totalSeconds, usage.ru_maxrss / 1024.0,
               usage.ru_maxrss * 1024.0 / static_cast<double>(pipeline.chars().size()));
   std::fflush(stdout);
@@ -108,8 +107,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%8s %9s %6s %7s %7s %7s %7s %7s %7s %8s %6s\n", "input-MB", "tokens",
-              "errors", "read-s", "layout-s", "rend-s", "write-s", "total-s",
+  std::printf("%8s %9s %6s %7s %8s %8s %7s %7s %8s %6s\n", "input-MB", "tokens",
+              "errors", "read-s", "layout-s", "render-s", "total-s",
               "MB/s", "peak-MB", "RSS/B");
   std::fflush(stdout);
   int status = 0;

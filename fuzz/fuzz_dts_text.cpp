@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,11 +30,9 @@ constexpr const char* kSlotPaths[] = {"/internal_slot@1/ahci/pcie_root",
 // is mostly the header's "/"), so that put also lands on entries of every
 // shape the parser let through.
 std::string indexedPath(const Standardizer& standardizer, std::string_view bytes) {
-  const auto& index = standardizer.pathIndex();
-  if (index.empty() || bytes.empty()) return "/";
-  auto it = index.begin();
-  std::advance(it, static_cast<unsigned char>(bytes.back()) % index.size());
-  return it->first;
+  const auto paths = standardizer.pathIndex().paths();
+  if (paths.empty() || bytes.empty()) return "/";
+  return paths[static_cast<unsigned char>(bytes.back()) % paths.size()].first;
 }
 
 void runTextPath(std::string_view bytes) {

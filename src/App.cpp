@@ -52,7 +52,7 @@ int App::scanAndWrite(const std::string& outputPath) {
         }, *entry);
       }
     }
-    writeOutputFile(outputPath, standardizer.rewriter.getText());
+    writeOutputFile(outputPath, [&standardizer](TextSink& sink) { standardizer.rewriter.render(sink); });
   } catch (const IoFailure& failure) {
     listing.closeQuietly();
     printLine(std::string("update dts error:") + failure.what());

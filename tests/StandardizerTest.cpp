@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,15 @@ namespace org::velmora {
 namespace {
 
 using testing::ParsedDts;
+
+// The path index as a table, for comparisons.
+using IndexTable = std::map<std::string, size_t>;
+
+IndexTable tableOf(const PathIndex& index) {
+  IndexTable table;
+  for (const auto& [path, tokenIndex] : index.paths()) table.emplace(path, tokenIndex);
+  return table;
+}
 
 std::string crlfLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -47,7 +57,7 @@ TEST_P(WorkedExample, RendersCanonicalLayoutAndIndexesEveryName) {
   ParsedDts dts(GetParam());
 
   EXPECT_EQ(dts.render(), crlfLines(kWorkedLines));
-  const PathIndex expected = {
+  const IndexTable expected = {
       {"/", 1},
       {"/model", 3},
       {"/internal_slot@1", 7},
@@ -55,9 +65,7 @@ TEST_P(WorkedExample, RendersCanonicalLayoutAndIndexesEveryName) {
       {"/internal_slot@1/ahci/pcie_root", 11},
       {"/internal_slot@1/ahci/ata_port", 15},
   };
-  EXPECT_EQ(dts.standardizer().pathIndex(), expected);
-  EXPECT_EQ(dts.standardizer().lastKey(), "");
-  EXPECT_EQ(dts.standardizer().tabCnt(), 0);
+  EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(InputLayouts, WorkedExample,
@@ -69,8 +77,7 @@ struct LayoutCase {
   const char* name;
   std::string input;
   std::string output;
-  PathIndex index;
-  std::string lastKey;
+  IndexTable index;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -82,8 +89,7 @@ TEST_P(Layout, RendersAndIndexes) {
   ParsedDts dts(c.input);
 
   EXPECT_EQ(dts.render(), c.output);
-  EXPECT_EQ(dts.standardizer().pathIndex(), c.index);
-  EXPECT_EQ(dts.standardizer().lastKey(), c.lastKey);
+  EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), c.index);
 }
 
 // Entries with bracketed values stand on lines of their own: a value in angle
@@ -91,47 +97,47 @@ TEST_P(Layout, RendersAndIndexes) {
 const LayoutCase kLayoutCases[] = {
     {"EmptyBodyOneLevelDown", "/dts-v1/; / { n { }; };",
      crlfLines({"/dts-v1/;", "/ {", "\tn {", "\t};", "};"}),
-     {{"/", 1}, {"/n", 3}}, ""},
+     {{"/", 1}, {"/n", 3}}},
     {"ListOverTwoLinesJoinsWithComma", "/dts-v1/;\n/ {\n\tk = <1>,\n\t<2>;\n};\n",
      crlfLines({"/dts-v1/;", "/ {", "\tk = <1>,<2>;", "};"}),
-     {{"/", 1}, {"/k", 3}}, ""},
+     {{"/", 1}, {"/k", 3}}},
     {"TokenTextCopiedWithInnerBlanks",
      "/dts-v1/; / {\nreg = <0x1  0x2>;\ns = \"a  b\";\nm = [00  11];\n};",
      crlfLines({"/dts-v1/;", "/ {", "\treg = <0x1  0x2>;", "\ts = \"a  b\";", "\tm = [00  11];",
                 "};"}),
-     {{"/", 1}, {"/reg", 3}, {"/s", 7}, {"/m", 11}}, ""},
+     {{"/", 1}, {"/reg", 3}, {"/s", 7}, {"/m", 11}}},
     {"TopLevelEntryNotNamedRoot", "/dts-v1/; a {\nb = <1>;\n};",
      crlfLines({"/dts-v1/;", "a {", "\tb = <1>;", "};"}),
-     {{"/a", 1}, {"/a/b", 3}}, ""},
+     {{"/a", 1}, {"/a/b", 3}}},
     {"NameWithSlashCutsOnlyItsLastLevel", "/dts-v1/; / {\na/b = <1>;\nc = <2>;\n};",
      crlfLines({"/dts-v1/;", "/ {", "\ta/b = <1>;", "\tc = <2>;", "};"}),
-     {{"/", 1}, {"/a/b", 3}, {"/a/c", 7}}, "/"},
+     {{"/", 1}, {"/a/b", 3}, {"/a/c", 7}}},
     {"OnlyFirstDoubleSlashFolded", "/dts-v1/; / {\nx//y = <1>;\n};",
      crlfLines({"/dts-v1/;", "/ {", "\tx//y = <1>;", "};"}),
-     {{"/", 1}, {"/x//y", 3}}, "//x"},
+     {{"/", 1}, {"/x//y", 3}}},
     {"LaterNameWithSamePathWins",
      "/dts-v1/; / {\ns@1 {\np = <1>;\nq = <2>;\n};\ns@1 {\np = <3>;\n};\n};",
      crlfLines({"/dts-v1/;", "/ {", "\ts@1 {", "\t\tp = <1>;", "\t\tq = <2>;", "\t};", "\ts@1 {",
                 "\t\tp = <3>;", "\t};", "};"}),
-     {{"/", 1}, {"/s@1", 15}, {"/s@1/p", 17}, {"/s@1/q", 9}}, ""},
+     {{"/", 1}, {"/s@1", 15}, {"/s@1/p", 17}, {"/s@1/q", 9}}},
     // The inner name "/" resets the path; the ";" of "a" then finds no "/"
     // and leaves the path empty, so "b" reads as a child of the root.
     {"CutOfPathWithoutSlashLeavesItEmpty", "/dts-v1/; / {\na { / = <1>;\n};\nb = <2>;\n};",
      crlfLines({"/dts-v1/;", "/ {", "\ta {", "\t\t/ = <1>;", "\t};", "\tb = <2>;", "};"}),
-     {{"/", 5}, {"/a", 3}, {"/b", 11}}, ""},
+     {{"/", 5}, {"/a", 3}, {"/b", 11}}},
     // The second ";" is an error node: rendered, but no line end, no cut.
     {"StraySemicolonRenderedWithoutEdits", "/dts-v1/;\n/ {\n\ta = <1>;;\n};\n",
      crlfLines({"/dts-v1/;", "/ {", "\ta = <1>;", ";};"}),
-     {{"/", 1}, {"/a", 3}}, ""},
+     {{"/", 1}, {"/a", 3}}},
     // 3.5 is skipped by the parser and lands directly against its neighbours.
     {"SkippedValueRenderedWithoutEdits", "/dts-v1/;\n/ {\n\tc = 1.5, 2.5 3.5;\n};\n",
      crlfLines({"/dts-v1/;", "/ {", "\tc = 1.5,2.53.5;", "};"}),
-     {{"/", 1}, {"/c", 3}}, ""},
+     {{"/", 1}, {"/c", 3}}},
     // The missing ";" after n's "}" is conjured: not rendered and, being an
     // error node, it does not cut the path, so m indexes below n.
     {"ConjuredSemicolonNotRendered", "/dts-v1/;\n/ {\n\tn { }\n\tm { };\n};\n",
      "/dts-v1/;\r\n/ {\r\n\tn {\r\n\t}\tm {\r\n\t};\r\n};\r\n",
-     {{"/", 1}, {"/n", 3}, {"/n/m", 6}}, "/"},
+     {{"/", 1}, {"/n", 3}, {"/n/m", 6}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Layout, ::testing::ValuesIn(kLayoutCases),
@@ -155,14 +161,14 @@ class Put : public ::testing::TestWithParam<PutCase> {};
 TEST_P(Put, PrintsItsLinesAndReplacesAtMostOneValue) {
   const PutCase& c = GetParam();
   ParsedDts dts(c.input);
-  const PathIndex indexBefore = dts.standardizer().pathIndex();
+  const IndexTable indexBefore = tableOf(dts.standardizer().pathIndex());
 
   ::testing::internal::CaptureStdout();
   dts.standardizer().put(c.path, c.value);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
 
   EXPECT_EQ(dts.render(), c.output);
-  EXPECT_EQ(dts.standardizer().pathIndex(), indexBefore);
+  EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), indexBefore);
 }
 
 std::vector<std::string> workedLinesWith(size_t line, const std::string& text) {
@@ -186,9 +192,33 @@ const PutCase kPutCases[] = {
     {"MissingPath", kWorkedOneLine, "/internal_slot@2/ahci/ata_port", "<0x05>",
      "modify path /internal_slot@2/ahci/ata_port\n[err] path not found\n",
      crlfLines(kWorkedLines)},
-    {"ListReplacesFirstValueOnly", "/dts-v1/; / {\nk = <1>,\n<2>;\n};", "/k", "<9>",
+    // A list is one value: all of it is replaced.
+    {"ListReplacedWhole", "/dts-v1/; / {\nk = <1>,\n<2>, [03];\n};", "/k", "<9>",
+     "modify path /k\n[ok] value <9>\n", crlfLines({"/dts-v1/;", "/ {", "\tk = <9>;", "};"})},
+    {"StringListReplacedWhole", "/dts-v1/; / {\npcie_root = \"old-a\", \"old-b\";\n};",
+     "/pcie_root", "\"00:17.0\"", "modify path /pcie_root\n[ok] value \"00:17.0\"\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tpcie_root = \"00:17.0\";", "};"})},
+    // A "<...>" value runs to the last ">" of its line, so one token may hold
+    // the ";" and the next entries: only the value is replaced.
+    {"EntryAfterCellsOnSameLineKept", "/dts-v1/; / {\nata_port = <0xff>; speed = <3>;\n};",
+     "/ata_port", "<0x01>", "modify path /ata_port\n[ok] value <0x01>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x01>; speed = <3>;", "};"})},
+    {"EntryAfterBytesOnSameLineKept", "/dts-v1/; / {\nb = [01]; c = [02];\n};", "/b", "[ff]",
+     "modify path /b\n[ok] value [ff]\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tb = [ff]; c = [02];", "};"})},
+    {"EntryAfterListOnSameLineKept", "/dts-v1/; / {\nk = <1>, <2>; j = <3>;\n};", "/k",
+     "<9>", "modify path /k\n[ok] value <9>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tk = <9>; j = <3>;", "};"})},
+    {"ListAfterCellsOnSameLineKept", "/dts-v1/; / {\nk = <1>; j = <2>, <3>;\n};", "/k", "<9>",
      "modify path /k\n[ok] value <9>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tk = <9>,<2>;", "};"})},
+     crlfLines({"/dts-v1/;", "/ {", "\tk = <9>; j = <2>, <3>;", "};"})},
+    // A ";" inside a quoted string is part of the string.
+    {"SemicolonInStringIsValue", "/dts-v1/; / {\ns = \"a; b\";\n};", "/s", "\"c\"",
+     "modify path /s\n[ok] value \"c\"\n", crlfLines({"/dts-v1/;", "/ {", "\ts = \"c\";", "};"})},
+    // A list that does not end in ";" is not a value the parser accepted:
+    // only its first token is replaced, as for a single value.
+    {"UnendedListReplacesFirstToken", "/dts-v1/; / {\nk = 1.5, 2.5 3.5;\n};", "/k", "9",
+     "modify path /k\n[ok] value 9\n", crlfLines({"/dts-v1/;", "/ {", "\tk = 9,2.53.5;", "};"})},
     {"SamePathEditsLaterNode", kTwoSlots, "/s@1/p", "<7>", "modify path /s@1/p\n[ok] value <7>\n",
      crlfLines({"/dts-v1/;", "/ {", "\ts@1 {", "\t\tp = <1>;", "\t\tq = <2>;", "\t};", "\ts@1 {",
                 "\t\tp = <7>;", "\t};", "};"})},
@@ -230,7 +260,7 @@ TEST_P(PutAtStreamEnd, ReportsPathNotCorrectAndRendersUnchanged) {
     antlr4::tree::TerminalNodeImpl node(tokens.get(i));
     standardizer.visitTerminal(&node);
   }
-  ASSERT_EQ(standardizer.pathIndex().count("/a"), 1u);
+  ASSERT_TRUE(standardizer.pathIndex().find("/a"));
   const std::string before = standardizer.rewriter.getText();
 
   ::testing::internal::CaptureStdout();

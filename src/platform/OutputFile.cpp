@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
+#include <string_view>
 
 #include "platform/FileDescriptor.h"
 #include "platform/IoFailure.h"
@@ -12,47 +14,151 @@
 namespace org::velmora {
 namespace {
 
-bool runsOutOfSpace(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 18;
+constexpr int kMaxLinkHops = 40;  // as the kernel allows for one path
+constexpr std::size_t kMaxNameBytes = 255;
 
-void reserveSpace(int fd, off_t size) {
-  if (size == 0) return;
-  if (::fallocate(fd, 0, 0, size) != 0 && runsOutOfSpace(errno)) {
-    throw transferFailure(errno);
-  }
-  // Any other refusal (a file system without fallocate) just means no
-  // reservation: the write below still reports a real shortage.
-}
+// Hands the buffered text to a file descriptor.
+class FileSink final : public TextSink {
+ public:
+  explicit FileSink(int fd) : TextSink(kWriteBufferBytes), fd_(fd) {}
 
-void writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      throw transferFailure(errno);
+ protected:
+  void write(std::string_view chunk) override {
+    while (!chunk.empty()) {
+      const ssize_t wrote = ::write(fd_, chunk.data(), chunk.size());
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        throw transferFailure(errno);
+      }
+      chunk.remove_prefix(static_cast<std::size_t>(wrote));
     }
-    done += static_cast<std::size_t>(wrote);
   }
+
+ private:
+  int fd_;
+};
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that `path` names once symbolic links are followed; the file
+// itself need not exist (a link may point to a file yet to be made).
+std::string followLinks(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+  }
+  return path;
+}
+
+// A new, empty file next to `target`, created with 0666 less the umask.
+// Returns its descriptor and path, or -1 with errno set.
+int createSibling(const std::string& target, std::string& siblingPath) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string suffix = ".dtsslots-";
+  std::string name = nameOf(target);
+  name.resize(std::min(name.size(), kMaxNameBytes - 1 - suffix.size() - 6));
+  const std::string prefix = directoryOf(target) + "/." + name + suffix;
+  std::random_device seed;
+  std::minstd_rand random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    siblingPath = prefix;
+    for (int i = 0; i < 6; ++i) siblingPath += kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = openRetrying(siblingPath, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Removes the new file unless it has been renamed over the target.
+class SiblingGuard {
+ public:
+  explicit SiblingGuard(std::string path) : path_(std::move(path)) {}
+  SiblingGuard(const SiblingGuard&) = delete;
+  SiblingGuard& operator=(const SiblingGuard&) = delete;
+  ~SiblingGuard() {
+    if (!committed_) ::unlink(path_.c_str());
+  }
+  void committed() { committed_ = true; }
+
+ private:
+  std::string path_;
+  bool committed_ = false;
+};
+
+void syncDirectory(const std::string& directory) {
+  const int fd = openRetrying(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) throw transferFailure(errno);
+  FileDescriptor dir(fd);
+  // Some file systems cannot sync a directory; the rename is all they do.
+  if (::fsync(fd) != 0 && errno != EINVAL) throw transferFailure(errno);
+}
+
+void writeInPlace(const std::string& path, const std::function<void(TextSink&)>& render) {
+  const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) throw openFailure(path, errno);
+  FileDescriptor file(fd);
+  FileSink sink(fd);
+  render(sink);
+  sink.flush();
+  if (const int error = file.close()) throw transferFailure(error);
 }
 
 }  // namespace
 
-void writeOutputFile(const std::string& path, std::string_view bytes) {
-  const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
-  if (fd < 0) throw openFailure(path, errno);
-  FileDescriptor file(fd);
-
-  struct stat info;
-  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  off_t size = static_cast<off_t>(bytes.size());
-  if (regular) {
-    reserveSpace(fd, size);
+void writeOutputFile(const std::string& path, const std::function<void(TextSink&)>& render) {
+  struct stat existing;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) throw openFailure(path, errno);
+  if (exists && S_ISDIR(existing.st_mode)) throw openFailure(path, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    writeInPlace(path, render);
+    return;
   }
-  writeAll(fd, bytes);
-  if (regular && ::ftruncate(fd, size) != 0) throw transferFailure(errno);
+  if (exists) {
+    // The file must be writable itself, not only its directory: a
+    // read-only file is refused as opening it for writing refuses it.
+    const int probe = openRetrying(path, O_WRONLY);
+    if (probe < 0) throw openFailure(path, errno);
+    ::close(probe);
+  }
+
+  const std::string target = followLinks(path);
+  std::string siblingPath;
+  const int fd = createSibling(target, siblingPath);
+  if (fd < 0) throw openFailure(path, errno);
+  SiblingGuard guard(siblingPath);
+  FileDescriptor file(fd);
+  if (exists) {
+    // Owner first: changing it clears set-user-ID bits that the mode sets.
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+      // Only a privileged process may give a file away; keep our own.
+    }
+    if (::fchmod(fd, existing.st_mode & 07777) != 0) throw transferFailure(errno);
+  }
+
+  FileSink sink(fd);
+  render(sink);
+  sink.flush();
+  if (::fsync(fd) != 0) throw transferFailure(errno);
   if (const int error = file.close()) throw transferFailure(error);
+  if (::rename(siblingPath.c_str(), target.c_str()) != 0) throw openFailure(path, errno);
+  guard.committed();
+  syncDirectory(directoryOf(target));
 }
 
 }  // namespace org::velmora

@@ -1,17 +1,32 @@
 #pragma once
 
+#include <functional>
 #include <string>
-#include <string_view>
+
+#include "platform/TextSink.h"
 
 namespace org::velmora {
 
-// Writes `bytes` to `path`: created with 0666 less the umask when missing,
-// a symbolic link followed, an existing file left holding exactly `bytes`.
-// Every failure is an IoFailure with the text the tool prints.
+// Writes the output file at `path` with the text that `render` puts into
+// the sink it is given, a buffer at a time. Every failure is an IoFailure
+// with the text the tool prints.
 //
-// On a regular file the space is reserved before anything is overwritten,
-// so a full file system leaves an existing file (possibly the input itself)
-// as it was instead of cut short.
-void writeOutputFile(const std::string& path, std::string_view bytes);
+// A regular file, or a path where nothing exists yet, is replaced whole or
+// not at all: the text goes to a new file next to the target, named
+// ".<name>.dtsslots-XXXXXX", which is synced and then renamed over the
+// target, and the directory is synced. On any failure the new file is
+// removed and the target keeps its old content; a run that is killed may
+// leave the new file behind.
+//   - A symbolic link is written through: the link stays and the file it
+//     points to is replaced.
+//   - A replaced file keeps its permission bits (and its owner, where the
+//     process may set it); a new file gets 0666 less the umask.
+//   - A target with several hard links is replaced at the path given; its
+//     other names keep the old content.
+//   - The target must be writable (a read-only file is refused as before),
+//     and its directory must be writable too.
+// Anything else that exists at `path` (a device, a pipe) is opened and
+// written in place.
+void writeOutputFile(const std::string& path, const std::function<void(TextSink&)>& render);
 
 }  // namespace org::velmora

@@ -7,21 +7,40 @@
 #include <string>
 #include <vector>
 
-#include "layout/LinearTokenStreamRewriter.h"
 #include "ParsedDts.h"
+#include "layout/TokenRewriter.h"
+#include "platform/TextSink.h"
 
 namespace org::velmora {
 namespace {
 
 using testing::LexedDts;
 
-enum class Kind { After, Before, Replace, Delete };
+enum class Kind { After, Before, Replace };
 
 struct Edit {
   Kind kind;
   size_t index;
   std::string text;
+  size_t last = 0;  // Replace: the last token replaced; 0 means `index` alone
 };
+
+size_t lastOf(const Edit& edit) { return edit.last == 0 ? edit.index : edit.last; }
+
+// The edit texts live in the edit lists, which outlive the rewriters.
+void apply(TokenRewriter& rewriter, const Edit& edit) {
+  switch (edit.kind) {
+    case Kind::After:
+      rewriter.insertAfter(edit.index, edit.text);
+      break;
+    case Kind::Before:
+      rewriter.insertBefore(edit.index, edit.text);
+      break;
+    case Kind::Replace:
+      rewriter.replace(edit.index, lastOf(edit), edit.text);
+      break;
+  }
+}
 
 void apply(antlr4::TokenStreamRewriter& rewriter, const Edit& edit) {
   switch (edit.kind) {
@@ -32,10 +51,7 @@ void apply(antlr4::TokenStreamRewriter& rewriter, const Edit& edit) {
       rewriter.insertBefore(edit.index, edit.text);
       break;
     case Kind::Replace:
-      rewriter.replace(edit.index, edit.text);
-      break;
-    case Kind::Delete:
-      rewriter.Delete(edit.index);
+      rewriter.replace(edit.index, lastOf(edit), edit.text);
       break;
   }
 }
@@ -54,7 +70,7 @@ class Render : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(Render, AppliesEditsInOnePass) {
   LexedDts lexed("a b c");
-  LinearTokenStreamRewriter rewriter(&lexed.tokens);
+  TokenRewriter rewriter(&lexed.tokens);
   for (const Edit& edit : GetParam().edits) {
     apply(rewriter, edit);
   }
@@ -80,7 +96,15 @@ const RenderCase kRenderCases[] = {
      "aBXc"},
     {"LaterReplaceWinsAndKeepsInsert",
      {{Kind::After, 0, " "}, {Kind::Replace, 1, "X"}, {Kind::Replace, 1, "Y"}}, "a Yc"},
-    {"DeleteKeepsInsert", {{Kind::Before, 1, "B"}, {Kind::Delete, 1, ""}}, "aBc"},
+    {"EmptyReplacementKeepsInsert", {{Kind::Before, 1, "B"}, {Kind::Replace, 1, ""}}, "aBc"},
+    // A run of tokens: what is inserted at its first token stays, what is
+    // inserted inside it goes with the tokens.
+    {"RunKeepsInsertInFrontDropsInsertInside",
+     {{Kind::Before, 1, "<"}, {Kind::Before, 2, "!"}, {Kind::After, 2, ">"},
+      {Kind::Replace, 1, "X", 2}},
+     "a<X>"},
+    {"LaterReplacementOfSameRunWins",
+     {{Kind::Replace, 0, "X", 1}, {Kind::Replace, 0, "Y", 1}}, "Yc"},
     // End of input has no text, but the text inserted before it is emitted.
     {"InsertBeforeEndOfInput", {{Kind::Before, 3, "E"}}, "abcE"},
     {"InsertAfterLastTokenLandsBeforeEndOfInput",
@@ -92,46 +116,49 @@ const RenderCase kRenderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Render, ::testing::ValuesIn(kRenderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinearTokenStreamRewriter, RendersTokenIntervals) {
-  LexedDts lexed("a b c");
-  LinearTokenStreamRewriter rewriter(&lexed.tokens);
-  rewriter.insertBefore(size_t{1}, "<");
-  rewriter.insertAfter(size_t{1}, ">");
-  rewriter.insertAfter(size_t{3}, "!");
-
-  EXPECT_EQ(rewriter.getText(antlr4::misc::Interval(ssize_t{1}, ssize_t{1})), "<b");
-  EXPECT_EQ(rewriter.getText(antlr4::misc::Interval(ssize_t{1}, ssize_t{2})), "<b>c");
-  // Only an interval reaching the last token takes the text beyond it.
-  EXPECT_EQ(rewriter.getText(antlr4::misc::Interval(ssize_t{2}, ssize_t{9})), ">c!");
-}
-
-TEST(LinearTokenStreamRewriter, UnsupportedOperationsThrow) {
-  LexedDts lexed("a b c");
-  LinearTokenStreamRewriter rewriter(&lexed.tokens);
-  antlr4::CommonToken conjured(antlr4::Token::MIN_USER_TOKEN_TYPE, "x");
+TEST(TokenRewriter, RefusesEditsOutsideTheStreamAndOverlappingRuns) {
+  LexedDts lexed("a b c");  // a, b, c, end of input: 4 tokens
+  TokenRewriter rewriter(&lexed.tokens);
+  rewriter.replace(1, 2, "X");
 
   const std::vector<std::function<void()>> calls = {
-      [&] { rewriter.insertBefore("other", size_t{0}, "x"); },
-      [&] { rewriter.insertAfter("other", size_t{0}, "x"); },
-      [&] { rewriter.replace(size_t{0}, size_t{1}, "x"); },
-      [&] { rewriter.replace(size_t{4}, "x"); },
-      [&] { rewriter.Delete(size_t{0}, size_t{2}); },
-      [&] { rewriter.insertBefore(size_t{5}, "x"); },
-      [&] { rewriter.insertAfter(&conjured, "x"); },
-      [&] { rewriter.rollback(0); },
-      [&] { rewriter.getText("other"); },
+      [&] { rewriter.insertBefore(5, "x"); },
+      [&] { rewriter.insertAfter(4, "x"); },
+      [&] { rewriter.replace(2, 1, "x"); },
+      [&] { rewriter.replace(3, 4, "x"); },
+      [&] { rewriter.replace(2, 3, "x"); },  // overlaps 1..2
+      [&] { rewriter.replace(0, 1, "x"); },  // overlaps 1..2
+      [&] { rewriter.replace(1, 1, "x"); },  // a part of 1..2
   };
   for (size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_THROW(calls[i](), antlr4::RuntimeException) << "call " << i;
+    EXPECT_ANY_THROW(calls[i]()) << "call " << i;
   }
-  EXPECT_EQ(rewriter.getText(), "abc");
+  EXPECT_EQ(rewriter.getText(), "aX");
+}
+
+// Rendering into a sink whose buffer is smaller than the pieces gives the
+// same text as rendering into a string.
+TEST(TokenRewriter, RendersThroughASmallBuffer) {
+  struct TinySink final : TextSink {
+    TinySink() : TextSink(3) {}
+    void write(std::string_view chunk) override { text.append(chunk); }
+    std::string text;
+  };
+  LexedDts lexed("/dts-v1/; / { model = \"a long model name\"; };");
+  TokenRewriter rewriter(&lexed.tokens);
+  const std::string tabs = "\t\t\t\t";
+  for (size_t i = 0; i < lexed.tokens.size(); ++i) rewriter.insertBefore(i, tabs);
+  TinySink sink;
+  rewriter.render(sink);
+  EXPECT_EQ(sink.text, rewriter.getText());
+  EXPECT_NE(sink.text.find("\"a long model name\""), std::string::npos);
 }
 
 // --- agreement with the runtime's rewriter ------------------------------------
 
 // Where no two inserts share a position the runtime's rewriter renders
 // correctly, so random edit scripts of that kind must render the same.
-TEST(LinearTokenStreamRewriter, MatchesRuntimeRewriterWithoutSharedPositions) {
+TEST(TokenRewriter, MatchesRuntimeRewriterWithoutSharedPositions) {
   LexedDts lexed(
       "/dts-v1/; / { model = \"m  x\"; slot@1 { ahci { pcie_root = \"00:17.0\"; "
       "ata_port = <0x00>; list = <1>, [02 03], 4; }; }; };");
@@ -149,7 +176,7 @@ TEST(LinearTokenStreamRewriter, MatchesRuntimeRewriterWithoutSharedPositions) {
         edits.push_back({Kind::After, position - 1, text});
       }
       if (position < size && random() % 5 == 0) {
-        edits.push_back({random() % 2 ? Kind::Replace : Kind::Delete, position, "#"});
+        edits.push_back({Kind::Replace, position, random() % 2 ? "#" : ""});
       }
     }
     std::shuffle(edits.begin(), edits.end(), random);
@@ -158,23 +185,16 @@ TEST(LinearTokenStreamRewriter, MatchesRuntimeRewriterWithoutSharedPositions) {
     // replacements go first so that the reference stays defined. Our side of
     // the other order is checked by the render cases above.
     std::stable_partition(edits.begin(), edits.end(), [](const Edit& edit) {
-      return edit.kind == Kind::Replace || edit.kind == Kind::Delete;
+      return edit.kind == Kind::Replace;
     });
 
     antlr4::TokenStreamRewriter stock(&lexed.tokens);
-    LinearTokenStreamRewriter linear(&lexed.tokens);
-    antlr4::TokenStreamRewriter& viaBase = linear;
+    TokenRewriter ours(&lexed.tokens);
     for (const Edit& edit : edits) {
       apply(stock, edit);
-      apply(viaBase, edit);
+      apply(ours, edit);
     }
-    ASSERT_EQ(viaBase.getText(), stock.getText()) << "trial " << trial;
-
-    const ssize_t a = static_cast<ssize_t>(random() % size);
-    const ssize_t b = a + static_cast<ssize_t>(random() % (size - a));
-    const antlr4::misc::Interval interval(a, b);
-    ASSERT_EQ(viaBase.getText(interval), stock.getText(interval))
-        << "trial " << trial << " interval " << a << ".." << b;
+    ASSERT_EQ(ours.getText(), stock.getText()) << "trial " << trial;
   }
 }
 
