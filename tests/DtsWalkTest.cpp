@@ -68,7 +68,7 @@ class RuleRecorder : public org::velmora::dts::DTSBaseListener {
 
 const org::velmora::dts::IterativeTreeWalker kIterative;
 
-const std::vector<std::string> kWorkedExample = {
+const std::vector<std::string> kSmallRootEvents = {
     "enterEvery dts", "enterDts", "terminal /dts-v1/;",
     "enterEvery pair", "enterPair", "terminal /",
     "enterEvery dic", "enterDic", "terminal {",
@@ -80,11 +80,11 @@ const std::vector<std::string> kWorkedExample = {
     "terminal <EOF>", "exitDts", "exitEvery dts",
 };
 
-TEST(DtsWalkTest, WorkedExampleOrder) {
+TEST(DtsWalkTest, ListenerCallsInTokenOrder) {
   auto parsed = dtstest::parse("/dts-v1/;\n/ {\n\ta = <1>;\n};\n");
   RuleRecorder recorder;
   kIterative.walk(&recorder, parsed->tree);
-  EXPECT_EQ(recorder.events, kWorkedExample);
+  EXPECT_EQ(recorder.events, kSmallRootEvents);
 }
 
 TEST(DtsWalkTest, GenericListenerGetsNoRuleOperations) {
@@ -92,7 +92,7 @@ TEST(DtsWalkTest, GenericListenerGetsNoRuleOperations) {
   GenericRecorder recorder;
   kIterative.walk(&recorder, parsed->tree);
   std::vector<std::string> expected;
-  for (const std::string& event : kWorkedExample) {
+  for (const std::string& event : kSmallRootEvents) {
     if (event.find(' ') != std::string::npos) expected.push_back(event);
   }
   EXPECT_EQ(recorder.events, expected);

@@ -30,15 +30,15 @@ std::string crlfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-const char* const kWorkedOneLine =
+const char* const kSlotBoardOneLine =
     "/dts-v1/; / { model = <1>; internal_slot@1 { ahci { pcie_root = \"00:17.0\"; "
     "ata_port = <0x00>; }; }; };";
 
-const char* const kWorkedSpread =
+const char* const kSlotBoardSpread =
     "/dts-v1/;\n\n/ {\n  model =\t<1> ;\r\n  internal_slot@1 {\n    ahci {\n"
     "      pcie_root = \"00:17.0\";\n      ata_port = <0x00>;\n    };\n  };\n};\n";
 
-const std::vector<std::string> kWorkedLines = {
+const std::vector<std::string> kSlotBoardLines = {
     "/dts-v1/;",
     "/ {",
     "\tmodel = <1>;",
@@ -51,12 +51,12 @@ const std::vector<std::string> kWorkedLines = {
     "};",
 };
 
-class WorkedExample : public ::testing::TestWithParam<const char*> {};
+class SlotBoard : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(WorkedExample, RendersCanonicalLayoutAndIndexesEveryName) {
+TEST_P(SlotBoard, RendersCanonicalLayoutAndIndexesEveryName) {
   ParsedDts dts(GetParam());
 
-  EXPECT_EQ(dts.render(), crlfLines(kWorkedLines));
+  EXPECT_EQ(dts.render(), crlfLines(kSlotBoardLines));
   const IndexTable expected = {
       {"/", 1},
       {"/model", 3},
@@ -68,8 +68,8 @@ TEST_P(WorkedExample, RendersCanonicalLayoutAndIndexesEveryName) {
   EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(InputLayouts, WorkedExample,
-                         ::testing::Values(kWorkedOneLine, kWorkedSpread));
+INSTANTIATE_TEST_SUITE_P(InputLayouts, SlotBoard,
+                         ::testing::Values(kSlotBoardOneLine, kSlotBoardSpread));
 
 // --- layout and path index --------------------------------------------------
 
@@ -171,8 +171,8 @@ TEST_P(Put, PrintsItsLinesAndReplacesAtMostOneValue) {
   EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), indexBefore);
 }
 
-std::vector<std::string> workedLinesWith(size_t line, const std::string& text) {
-  std::vector<std::string> lines = kWorkedLines;
+std::vector<std::string> slotBoardLinesWith(size_t line, const std::string& text) {
+  std::vector<std::string> lines = kSlotBoardLines;
   lines[line - 1] = text;
   return lines;
 }
@@ -181,17 +181,17 @@ const char* const kTwoSlots =
     "/dts-v1/; / {\ns@1 {\np = <1>;\nq = <2>;\n};\ns@1 {\np = <3>;\n};\n};";
 
 const PutCase kPutCases[] = {
-    {"CellsProperty", kWorkedOneLine, "/internal_slot@1/ahci/ata_port", "<0x05>",
+    {"CellsProperty", kSlotBoardOneLine, "/internal_slot@1/ahci/ata_port", "<0x05>",
      "modify path /internal_slot@1/ahci/ata_port\n[ok] value <0x05>\n",
-     crlfLines(workedLinesWith(7, "\t\t\tata_port = <0x05>;"))},
-    {"StringProperty", kWorkedOneLine, "/internal_slot@1/ahci/pcie_root", "\"0000:00:1f.2\"",
+     crlfLines(slotBoardLinesWith(7, "\t\t\tata_port = <0x05>;"))},
+    {"StringProperty", kSlotBoardOneLine, "/internal_slot@1/ahci/pcie_root", "\"0000:00:1f.2\"",
      "modify path /internal_slot@1/ahci/pcie_root\n[ok] value \"0000:00:1f.2\"\n",
-     crlfLines(workedLinesWith(6, "\t\t\tpcie_root = \"0000:00:1f.2\";"))},
-    {"NodeIsNotAProperty", kWorkedOneLine, "/internal_slot@1/ahci", "<0x05>",
-     "modify path /internal_slot@1/ahci\n[err] path not correct\n", crlfLines(kWorkedLines)},
-    {"MissingPath", kWorkedOneLine, "/internal_slot@2/ahci/ata_port", "<0x05>",
+     crlfLines(slotBoardLinesWith(6, "\t\t\tpcie_root = \"0000:00:1f.2\";"))},
+    {"NodeIsNotAProperty", kSlotBoardOneLine, "/internal_slot@1/ahci", "<0x05>",
+     "modify path /internal_slot@1/ahci\n[err] path not correct\n", crlfLines(kSlotBoardLines)},
+    {"MissingPath", kSlotBoardOneLine, "/internal_slot@2/ahci/ata_port", "<0x05>",
      "modify path /internal_slot@2/ahci/ata_port\n[err] path not found\n",
-     crlfLines(kWorkedLines)},
+     crlfLines(kSlotBoardLines)},
     // A list is one value: all of it is replaced.
     {"ListReplacedWhole", "/dts-v1/; / {\nk = <1>,\n<2>, [03];\n};", "/k", "<9>",
      "modify path /k\n[ok] value <9>\n", crlfLines({"/dts-v1/;", "/ {", "\tk = <9>;", "};"})},

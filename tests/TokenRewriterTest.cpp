@@ -84,8 +84,8 @@ const RenderCase kRenderCases[] = {
     {"BeforeThenAfterSamePosition", {{Kind::Before, 1, "B"}, {Kind::After, 0, "A"}}, "aABbc"},
     {"LaterAfterGoesBehind", {{Kind::After, 0, "1"}, {Kind::After, 0, "2"}}, "a12bc"},
     {"LaterBeforeGoesInFront", {{Kind::Before, 1, "1"}, {Kind::Before, 1, "2"}}, "a21bc"},
-    // Java's runtime merges three or more mixed inserts by their history
-    // (here A2A1B1B2); the documented order is kept instead.
+    // Three or more mixed inserts keep the same rule: afters in the order
+    // recorded, then befores, the latest in front.
     {"AftersFirstThenBefores",
      {{Kind::After, 0, "A1"}, {Kind::Before, 1, "B1"}, {Kind::After, 0, "A2"},
       {Kind::Before, 1, "B2"}},

@@ -31,8 +31,9 @@ TEST_P(Utf8FaultTest, ReportsFirstFaultWithDecoderLength) {
   EXPECT_EQ(c.length, fault->length);
 }
 
-// Lengths checked against the JDK's UTF-8 decoder, whose count the failure
-// text carries.
+// The failure text carries these lengths: a byte that starts nothing counts
+// 1, an ill-formed sequence its maximal subpart, and a sequence after ED
+// the bytes up to the one that shows the encoded surrogate.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8FaultTest,
     ::testing::Values(
