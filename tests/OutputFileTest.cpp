@@ -149,13 +149,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileOpenFailure, ::testing::ValuesIn(kOpen
 
 // --- the binary killed while it writes ----------------------------------------
 
+// Enough lines that the write takes a while; a sanitized binary is slow
+// enough with fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKilledRunLines = 30000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKilledRunLines = 30000;
+#else
+constexpr int kKilledRunLines = 200000;
+#endif
+#else
+constexpr int kKilledRunLines = 200000;
+#endif
+
 // A run killed at any moment leaves the target holding either its old text
 // or the whole new one. The run is killed as soon as anything of the write
 // shows: a new file beside the target, or the target changed.
 TEST(OutputFileKilled, TargetHoldsOldOrNewTextNeverAMix) {
   TempDir dir;
   std::string input = "/dts-v1/;\n/ {\n";
-  for (int i = 0; i < 200000; ++i) input += "\tprop" + std::to_string(i) + " = <0x1 0x2 0x3>;\n";
+  for (int i = 0; i < kKilledRunLines; ++i) input += "\tprop" + std::to_string(i) + " = <0x1 0x2 0x3>;\n";
   input += "};\n";
   const std::string inputPath = dir.write("board.dts", input);
   const std::string old(input.size(), 'o');

@@ -19,6 +19,7 @@ class TextSink {
   virtual ~TextSink() = default;
 
   void append(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no data at all
     if (text.size() <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
