@@ -87,7 +87,8 @@ const MountNamespace& mountNamespace() {
       }
       std::string words;
       for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
-      result.refusal += "`" + words + "` refused: " + run.err;
+      result.refusal += "`" + words + "` refused: " +
+                        (run.err.empty() ? "status " + std::to_string(run.status) + "\n" : run.err);
     }
     rmdir(empty.c_str());
     if (!result.refusal.empty()) {
