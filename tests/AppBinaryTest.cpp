@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CiSkipPolicy.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> lines(const std::string& text) {
 #define SKIP_WITHOUT_MOUNT_NAMESPACE()                               \
   do {                                                               \
     std::string refusal = mountNamespaceRefusal();                   \
-    if (!refusal.empty()) GTEST_SKIP() << refusal;                   \
+    if (!refusal.empty()) SKIP_OR_FAIL_UNDER_CI(refusal);            \
   } while (0)
 
 TEST(AppBinary, WrongArgumentCountPrintsUsageAndTouchesNothing) {
@@ -101,13 +102,19 @@ TEST(AppBinary, NoSataEntryJustFormats) {
   EXPECT_EQ(readFile(input + ".out"), "/dts-v1/;\r\n/ {\r\n\ta = <1>;\r\n};\r\n");
 }
 
+// For rows whose standard error stays empty (an I/O failure of one disk is
+// reported on standard output).
+constexpr const char* kStderrEmpty = "";
+
 struct DiskFailure {
   const char* name;
   const char* infoFile;  // nullptr: no information file at all
   int status;
   const char* out;       // exact standard output; nullptr: see the test
-  const char* errHas;    // a text standard error must hold
+  const char* err;       // exact standard error
 };
+
+void PrintTo(const DiskFailure& c, std::ostream* out) { *out << c.name; }
 
 class DiskFailureRun : public testing::TestWithParam<DiskFailure> {};
 
@@ -131,7 +138,7 @@ TEST_P(DiskFailureRun, StopsWithoutAnOutputFile) {
               std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("ahci/ata_port"), std::string::npos) << run.out;
   }
-  EXPECT_NE(run.err.find(GetParam().errHas), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_FALSE(fileExists(input + ".out"));
 }
 
@@ -141,14 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
         DiskFailure{"InformationFileMissing", nullptr, 1,
                     "update path: /sys/block/sata1 to dts error: "
                     "/sys/block/sata1/device/qorv_block_info\n",
-                    ""},
+                    kStderrEmpty},
         DiskFailure{"InvalidUtf8", "driver=ahci\n\xff\n", 1,
-                    "update path: /sys/block/sata1 to dts error: Input length = 1\n", ""},
+                    "update path: /sys/block/sata1 to dts error: Input length = 1\n", kStderrEmpty},
         DiskFailure{"MalformedLine", "driver=ahci\nk=\n", 1, "",
-                    "Index 1 out of bounds for length 1"},
-        DiskFailure{"NoDriver", "pciepath=p\n", 1, "pciepath = p\n", "driver"},
+                    "dtsslots: Index 1 out of bounds for length 1\n"},
+        DiskFailure{"NoDriver", "pciepath=p\n", 1, "pciepath = p\n",
+                    "dtsslots: no driver in /sys/block/sata1/device/qorv_block_info\n"},
         DiskFailure{"BadAtaPort", "driver=ahci\npciepath=p\nata_port_no=0x1\n", 1, nullptr,
-                    "ata_port_no"}),
+                    "dtsslots: ata_port_no is not a 32-bit decimal integer: \"0x1\" in "
+                    "/sys/block/sata1/device/qorv_block_info\n"}),
     [](const testing::TestParamInfo<DiskFailure>& info) { return info.param.name; });
 
 }  // namespace
@@ -166,8 +175,8 @@ TEST(AppBinary, FullFileSystemKeepsTheInputWrittenOverItself) {
   dir.write("board.dts", text);
   dir.write("blocks/.keep", "");
   dir.write("small/.keep", "");
-  ProcessResult run = runProcess(
-      {"unshare", "--mount", "sh", "-c",
+  ProcessResult run = runInMountNamespace(
+      {"sh", "-c",
        "mount --bind \"$0/blocks\" /sys/block && mount -t tmpfs -o size=32k tmpfs \"$0/small\" && "
        "cp \"$0/board.dts\" \"$0/small/board.dts\" && "
        "\"$1\" \"$0/small/board.dts\" \"$0/small/board.dts\"; status=$?; "

@@ -116,6 +116,8 @@ struct FailureCase {
   const char* line;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 std::string blockDirectoryOf(const TempDir& dir) { return dir.write("blocks/.keep", ""), dir / "blocks"; }
 std::string missingDirectory(const TempDir& dir) { return dir / "nothing"; }
 std::string fileNotDirectory(const TempDir& dir) { return dir.write("plain", "x"); }

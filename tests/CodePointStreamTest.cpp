@@ -20,6 +20,8 @@ struct StreamCase {
   std::u32string text;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 std::u32string repeat(const std::u32string& piece, size_t times) {
   std::u32string text;
   for (size_t i = 0; i < times; ++i) text += piece;

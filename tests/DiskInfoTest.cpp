@@ -12,6 +12,7 @@
 #include "platform/IoFailure.h"
 #include "Printable.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 namespace org::velmora {
 namespace {
@@ -185,11 +186,23 @@ TEST_F(ReadDiskInfoTest, FollowsLinks) {
   EXPECT_EQ((DiskInfo{{"driver", "ahci"}}), readDiskInfo(entry()));
 }
 
+// Permissions do not bind root, so the read happens in a child that is not.
 TEST_F(ReadDiskInfoTest, UnreadableFileGivesItsPath) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  using std::filesystem::perms;
   writeInfo("driver=ahci\n");
-  std::filesystem::permissions(infoPath(), std::filesystem::perms::none);
-  EXPECT_EQ(infoPath(), ioFailureText());
+  std::filesystem::permissions(infoPath(), perms::none);
+  // Every directory on the way stays open to others: only the file refuses.
+  for (const std::string& directory : {dir.path(), entry(), entry() + "/device"}) {
+    std::filesystem::permissions(directory, perms::owner_all | perms::group_exec | perms::others_exec);
+  }
+  EXPECT_EQ(infoPath(), testing::runUnprivileged([this]() -> std::string {
+    try {
+      readDiskInfo(entry());
+    } catch (const IoFailure& failure) {
+      return failure.what();
+    }
+    return "no I/O failure";
+  }));
 }
 
 }  // namespace

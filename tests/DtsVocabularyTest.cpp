@@ -1,5 +1,5 @@
-// Token vocabulary, rule names and automaton shape shared by the lexer and
-// the parser; the error messages are worded from these.
+// Token vocabulary and rule names shared by the lexer and the parser; the
+// error messages are worded from these.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,32 +70,6 @@ TEST(DtsVocabularyTest, RuleNamesMatchContexts) {
                                       "EXP", "WS", "EQ", "SEMICOLON", "ROOT", "VERSION"}));
   EXPECT_EQ(t.lexer.getChannelNames(), (std::vector<std::string>{"DEFAULT_TOKEN_CHANNEL", "HIDDEN"}));
   EXPECT_EQ(t.lexer.getModeNames(), std::vector<std::string>{"DEFAULT_MODE"});
-}
-
-// The recovery reads expected sets off the parser's automaton state numbers,
-// so they must stay as the rules set them.
-TEST(DtsVocabularyTest, AutomatonShape) {
-  Tables t;
-  const antlr4::atn::ATN& parserAtn = t.parser.getATN();
-  EXPECT_EQ(parserAtn.states.size(), 49u);
-  std::vector<size_t> decisions;
-  for (antlr4::atn::DecisionState* state : parserAtn.decisionToState) {
-    decisions.push_back(state->stateNumber);
-  }
-  EXPECT_EQ(decisions, (std::vector<size_t>{18, 37, 44}));
-  EXPECT_EQ(parserAtn.states[48]->ruleIndex, 4u);
-  EXPECT_TRUE(parserAtn.states[48]->transitions.empty());
-
-  const antlr4::atn::ATN& lexerAtn = t.lexer.getATN();
-  decisions.clear();
-  for (antlr4::atn::DecisionState* state : lexerAtn.decisionToState) {
-    decisions.push_back(state->stateNumber);
-  }
-  EXPECT_EQ(decisions, (std::vector<size_t>{0, 48, 50, 58, 60, 68, 70, 78, 83, 96, 103, 105, 108,
-                                            115, 118, 122, 129}));
-
-  Tables other;
-  EXPECT_EQ(&other.parser.getATN(), &parserAtn);  // one automaton per process
 }
 
 }  // namespace

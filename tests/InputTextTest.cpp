@@ -16,6 +16,8 @@ struct RepairCase {
   std::string text;
 };
 
+void PrintTo(const RepairCase& c, std::ostream* out) { *out << c.name; }
+
 class LenientRepair : public testing::TestWithParam<RepairCase> {};
 
 TEST_P(LenientRepair, OneReplacementPerMaximalIllFormedSubsequence) {

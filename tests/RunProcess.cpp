@@ -57,25 +57,63 @@ ProcessResult runProcess(const std::vector<std::string>& argv) {
   return result;
 }
 
+namespace {
+
+struct MountNamespace {
+  std::vector<std::string> command;  // the unshare words that work here
+  std::string refusal;               // why neither works; empty when one does
+};
+
+// Tries each way once per process: can it bind-mount over /sys/block?
+const MountNamespace& mountNamespace() {
+  static const MountNamespace found = [] {
+    MountNamespace result;
+    std::string empty = tempPath("probe");
+    std::remove(empty.c_str());
+    if (mkdir(empty.c_str(), 0755) != 0) {
+      result.refusal = "cannot make a probe directory";
+      return result;
+    }
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"unshare", "--mount"},
+          std::vector<std::string>{"unshare", "--map-root-user", "--mount"}}) {
+      std::vector<std::string> probe = command;
+      probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" /sys/block", empty});
+      ProcessResult run = runProcess(probe);
+      if (run.status == 0) {
+        result.command = command;
+        result.refusal.clear();
+        break;
+      }
+      std::string words;
+      for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
+      result.refusal += "`" + words + "` refused: " +
+                        (run.err.empty() ? "status " + std::to_string(run.status) + "\n" : run.err);
+    }
+    rmdir(empty.c_str());
+    if (!result.refusal.empty()) {
+      result.refusal = "no private mount namespace (needs root or unprivileged user "
+                       "namespaces): " + result.refusal;
+    }
+    return result;
+  }();
+  return found;
+}
+
+}  // namespace
+
+std::string mountNamespaceRefusal() { return mountNamespace().refusal; }
+
+ProcessResult runInMountNamespace(const std::vector<std::string>& argv) {
+  std::vector<std::string> full = mountNamespace().command;
+  full.insert(full.end(), argv.begin(), argv.end());
+  return runProcess(full);
+}
+
 ProcessResult runToolOverBlockDirectory(const std::string& blockDirectory,
                                         const std::vector<std::string>& args) {
   std::vector<std::string> argv = {
-      "unshare", "--mount", "sh", "-c",
-      "mount --bind \"$0\" /sys/block && exec \"$@\"", blockDirectory, DTSSLOTS_BINARY};
+      "sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\"", blockDirectory, DTSSLOTS_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  return runProcess(argv);
-}
-
-std::string mountNamespaceRefusal() {
-  static const std::string refusal = [] {
-    std::string empty = tempPath("probe");
-    std::remove(empty.c_str());
-    if (mkdir(empty.c_str(), 0755) != 0) return std::string("cannot make a probe directory");
-    ProcessResult probe = runProcess(
-        {"unshare", "--mount", "sh", "-c", "mount --bind \"$0\" /sys/block", empty});
-    rmdir(empty.c_str());
-    if (probe.status == 0) return std::string();
-    return "private mount namespace refused (needs root): " + probe.err;
-  }();
-  return refusal;
+  return runInMountNamespace(argv);
 }

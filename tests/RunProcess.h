@@ -12,9 +12,16 @@ struct ProcessResult {
 
 ProcessResult runProcess(const std::vector<std::string>& argv);
 
+// Runs `argv` in a private mount namespace in which it may mount: plain
+// `unshare --mount` where that works (root), else inside a user namespace
+// that maps the caller to root (`unshare --map-root-user --mount`), so a
+// normal user can run these too where the kernel allows user namespaces.
+// Tests call mountNamespaceRefusal() first and skip (fail under CI) when it
+// returns a reason.
+ProcessResult runInMountNamespace(const std::vector<std::string>& argv);
+std::string mountNamespaceRefusal();
+
 // Runs the built dtsslots with `args` in a private mount namespace in which
-// `blockDirectory` is bind-mounted over /sys/block. Tests call
-// mountNamespaceRefusal() first and skip when it returns a reason.
+// `blockDirectory` is bind-mounted over /sys/block.
 ProcessResult runToolOverBlockDirectory(const std::string& blockDirectory,
                                         const std::vector<std::string>& args);
-std::string mountNamespaceRefusal();
