@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "disks/AtaPort.h"
-#include "platform/Console.h"
 #include "disks/DiskInfo.h"
+#include "layout/Standardizer.h"
+#include "platform/Console.h"
 #include "platform/IoFailure.h"
 #include "platform/ProcessExit.h"
 
@@ -39,7 +40,8 @@ bool isSataDisk(const std::string& prefix, const std::string& entry) {
   return entry.compare(0, prefix.size(), prefix) == 0;
 }
 
-void processDisk(const std::string& prefix, const SlotValuePut& put, const std::string& entry) {
+void processDisk(const std::string& prefix, Standardizer& standardizer,
+                 const std::string& entry) {
   const std::string slot = entry.substr(std::min(prefix.size(), entry.size()));
 
   // Only the information file does I/O here, so the handler covers it alone.
@@ -60,9 +62,9 @@ void processDisk(const std::string& prefix, const SlotValuePut& put, const std::
   // Without a pciepath the slot would receive a made-up value; stop instead,
   // as for a missing ata_port_no.
   const std::string& pciePath = required(info, "pciepath", entry);
-  put("/internal_slot@" + slot + "/ahci/pcie_root", "\"" + pciePath + "\"");
+  standardizer.put("/internal_slot@" + slot + "/ahci/pcie_root", "\"" + pciePath + "\"");
   const std::int32_t port = ataPort(info, entry);
-  put("/internal_slot@" + slot + "/ahci/ata_port", formatAtaPort(port));
+  standardizer.put("/internal_slot@" + slot + "/ahci/ata_port", formatAtaPort(port));
   printLine(entry);
 }
 
