@@ -19,6 +19,7 @@
 
 #include "disks/DiskInfo.h"
 #include "disks/DiskScan.h"
+#include "dts/StringContent.h"
 #include "layout/LaidOutDts.h"
 #include "platform/IoFailure.h"
 #include "platform/ProcessExit.h"
@@ -122,6 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text.size() < kAfterPort.size() ||
       text.compare(text.size() - kAfterPort.size(), kAfterPort.size(), kAfterPort) != 0) {
     fail("the board lost its shape: " + text);
+  }
+  // The pcie_root value is one DTS string whose text needs no escape.
+  const std::string root = text.substr(kBeforeRoot.size(), portAt - kBeforeRoot.size());
+  if (root.size() < 2 || root.front() != '"' || root.back() != '"' ||
+      org::velmora::dts::firstCharNeedingEscape(root.substr(1, root.size() - 2))) {
+    fail("pcie_root is not one plain string: " + root);
   }
   return 0;
 }

@@ -148,7 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Index 1 out of bounds for length 1"},
         DiskFailure{"NoDriver", "pciepath=p\n", 1, "pciepath = p\n", "driver"},
         DiskFailure{"BadAtaPort", "driver=ahci\npciepath=p\nata_port_no=0x1\n", 1, nullptr,
-                    "ata_port_no"}),
+                    "ata_port_no"},
+        DiskFailure{"PciePathWithQuote", "driver=ahci\npciepath=00:17.0\"x\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17.0\"x\ndriver = ahci\n",
+                    "pciepath cannot stand inside a DTS string (it holds U+0022) in "
+                    "/sys/block/sata1/device/qorv_block_info"},
+        DiskFailure{"PciePathEndingInBackslash",
+                    "driver=ahci\npciepath=00:17.0\\\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17.0\\\ndriver = ahci\n",
+                    "pciepath cannot stand inside a DTS string (it holds U+005C) in "
+                    "/sys/block/sata1/device/qorv_block_info"},
+        DiskFailure{"PciePathWithTab", "driver=ahci\npciepath=00:17\t.0\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17\t.0\ndriver = ahci\n",
+                    "pciepath cannot stand inside a DTS string (it holds U+0009) in "
+                    "/sys/block/sata1/device/qorv_block_info"}),
     [](const testing::TestParamInfo<DiskFailure>& info) { return info.param.name; });
 
 }  // namespace

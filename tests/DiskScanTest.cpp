@@ -142,9 +142,11 @@ TEST_F(ProcessDiskTest, OtherDriverPrintsNotAhciAndNeedsNoOtherKey) {
 
 TEST_F(ProcessDiskTest, PciePathIsQuotedVerbatim) {
   // {information line, value put}; "pciepath==x" gives the empty value.
-  const std::pair<std::string, std::string> cases[] = {{"pciepath=a\"b\\c", "\"a\"b\\c\""},
-                                                       {"pciepath==x", "\"\""},
-                                                       {"pciepath= 0:1f.2 ~\xC3\xA9", "\" 0:1f.2 ~\xC3\xA9\""}};
+  // From U+0020 up every character stands for itself in a DTS string.
+  const std::pair<std::string, std::string> cases[] = {
+      {"pciepath==x", "\"\""},
+      {"pciepath=0000:00:17.0", "\"0000:00:17.0\""},
+      {"pciepath= 0:1f.2 ~\x7F\xC3\xA9", "\" 0:1f.2 ~\x7F\xC3\xA9\""}};
   for (const auto& [line, value] : cases) {
     SCOPED_TRACE(line);
     writeInfo("sata1", "driver=ahci\nata_port_no=1\n" + line + "\n");
@@ -168,6 +170,24 @@ TEST_F(ProcessDiskTest, MissingPciePathStopsBeforeAnyPut) {
   expectOutput(runFailing("sata1", "no pciepath in " + diskInfoPath(entry("sata1"))),
                {"driver = ahci", "ata_port_no = 3"}, {});
   EXPECT_EQ(rendered(), text);
+}
+
+// A pciepath that would end the string early, escape its closing quote or
+// hold a character the grammar refuses stops the step where a missing one
+// does: after the pair lines, before any put.
+TEST_F(ProcessDiskTest, PciePathThatCannotStandInADtsStringStopsBeforeAnyPut) {
+  // {pciepath, the character named}
+  const std::pair<std::string, std::string> cases[] = {
+      {"00:17.0\"x", "U+0022"}, {"a\"b\\c", "U+0022"}, {"00:17.0\\", "U+005C"},
+      {"00:17\t.0", "U+0009"},  {"\x01", "U+0001"},     {"p\x1F", "U+001F"}};
+  for (const auto& [pciePath, named] : cases) {
+    SCOPED_TRACE(pciePath);
+    writeInfo("sata1", "driver=ahci\nata_port_no=3\npciepath=" + pciePath + "\n");
+    expectOutput(runFailing("sata1", "pciepath cannot stand inside a DTS string (it holds " +
+                                         named + ") in " + diskInfoPath(entry("sata1"))),
+                 {"driver = ahci", "ata_port_no = 3", "pciepath = " + pciePath}, {});
+    EXPECT_EQ(rendered(), text);
+  }
 }
 
 TEST_F(ProcessDiskTest, BadOrMissingAtaPortStopsAfterThePcieRootPut) {
