@@ -79,6 +79,33 @@ TEST(DtsNestingTest, LimitItselfIsAccepted) {
   });
 }
 
+// On a stack smaller than the run's the limit is what fits in it: a deeper
+// file is refused and one at the limit parses, neither overflowing it.
+TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
+  const size_t stackBytes = size_t{4} << 20;
+  const std::string deep = nested(kMaxNestingDepth, true);
+  size_t limit = 0;
+  org::velmora::runWithLargeStack([&] {
+    dtstest::Parsed parsed(deep);
+    dtstest::CerrCapture capture;
+    try {
+      parsed.pipeline.tree();
+      ADD_FAILURE() << "no NestingTooDeep";
+    } catch (const NestingTooDeep& e) {
+      limit = parsed.parser.nestingLimit();
+      EXPECT_EQ(std::string(e.what()), "nodes nested deeper than " + std::to_string(limit) + " levels");
+    }
+    return 0;
+  }, stackBytes);
+  ASSERT_GT(limit, 0u);
+  ASSERT_LT(limit, kMaxNestingDepth);
+  org::velmora::runWithLargeStack([&] {
+    auto parsed = dtstest::parse(nested(limit, true));
+    EXPECT_TRUE(parsed->reports.empty());
+    return 0;
+  }, stackBytes);
+}
+
 class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {

@@ -23,16 +23,26 @@ void* runJob(void* raw) {
   return nullptr;
 }
 
+// Starts `job` on a thread with a `stackBytes` stack.
+bool start(pthread_t& thread, Job& job, std::size_t stackBytes) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  const bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
+                       pthread_create(&thread, &attr, runJob, &job) == 0;
+  pthread_attr_destroy(&attr);
+  return started;
+}
+
 }  // namespace
 
 int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
   Job job{&body, 0, nullptr};
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return body();
   pthread_t thread;
-  bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
-                 pthread_create(&thread, &attr, runJob, &job) == 0;
-  pthread_attr_destroy(&attr);
+  bool started = start(thread, job, stackBytes);
+  for (std::size_t smaller = stackBytes / 2; !started && smaller >= kSmallestRunStackBytes;
+       smaller /= 2) {
+    started = start(thread, job, smaller);
+  }
   if (!started) return body();
   pthread_join(thread, nullptr);
   if (job.failure) std::rethrow_exception(job.failure);

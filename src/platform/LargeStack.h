@@ -11,9 +11,15 @@ namespace org::velmora {
 // calling thread just waits for it, so the run stays sequential.
 inline constexpr std::size_t kRunStackBytes = std::size_t{256} << 20;
 
+// A smaller stack than this is no better than the main thread's usual one.
+inline constexpr std::size_t kSmallestRunStackBytes = std::size_t{8} << 20;
+
 // Runs `body` on a thread with a `stackBytes` stack and returns its result.
 // An exception (or any thrown object) leaving `body` is rethrown here. When
-// such a thread cannot be created, `body` runs on the calling thread.
+// such a thread cannot be created (a limit on address space or on threads),
+// half the size is tried, down to kSmallestRunStackBytes; when none can be,
+// `body` runs on the calling thread. The parser fits its nesting limit to
+// the stack it finds.
 int runWithLargeStack(const std::function<int()>& body,
                       std::size_t stackBytes = kRunStackBytes);
 
