@@ -80,7 +80,8 @@ TEST(DtsNestingTest, LimitItselfIsAccepted) {
 }
 
 // On a stack smaller than the run's the limit is what fits in it: a deeper
-// file is refused and one at the limit parses, neither overflowing it.
+// file is refused and one at the limit parses, also when cut off (error
+// recovery at the deepest level), none overflowing it.
 TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
   const size_t stackBytes = size_t{4} << 20;
   const std::string deep = nested(kMaxNestingDepth, true);
@@ -100,8 +101,8 @@ TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
   ASSERT_GT(limit, 0u);
   ASSERT_LT(limit, kMaxNestingDepth);
   org::velmora::runWithLargeStack([&] {
-    auto parsed = dtstest::parse(nested(limit, true));
-    EXPECT_TRUE(parsed->reports.empty());
+    EXPECT_TRUE(dtstest::parse(nested(limit, true))->reports.empty());
+    EXPECT_EQ(dtstest::parse(nested(limit, false))->reports.size(), 1u);
     return 0;
   }, stackBytes);
 }

@@ -26,9 +26,9 @@ inline constexpr std::size_t kMaxNestingDepth = 50000;
 inline constexpr std::size_t kMaxNestingDepth = 100000;
 #endif
 
-// What a level may cost on the stack: about three times the 290 bytes
-// measured (960 with AddressSanitizer; 350 in a debug build), so that other
-// compilers and flags stay within it.
+// What a level may cost on the stack: about three times the 290 bytes that
+// bench/dts_nesting_stack measures (960 with AddressSanitizer, 350 in a
+// debug build), so that other compilers and flags stay within it.
 #ifdef DTSSLOTS_ADDRESS_SANITIZER
 inline constexpr std::size_t kStackBytesPerLevel = 3072;
 #else
@@ -36,7 +36,7 @@ inline constexpr std::size_t kStackBytesPerLevel = 1024;
 #endif
 // Stack kept free beyond the levels: for unwinding NestingTooDeep and for
 // the error reports made at the deepest level.
-inline constexpr std::size_t kStackBytesKept = std::size_t{1} << 20;
+inline constexpr std::size_t kStackBytesKept = std::size_t{256} << 10;
 
 // The nesting a parse may reach with `stackRoom` bytes of stack below its
 // start, capped at kMaxNestingDepth. On the run's large stack this is
