@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct ReaderGone {
   const char* disk;  // slot 1's information file
   int status;  // the run's status with every reader present
 };
+
+void PrintTo(const ReaderGone& run, std::ostream* out) { *out << run.name; }
 
 class ClosedReader : public testing::TestWithParam<ReaderGone> {};
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,13 @@ struct Limits {
   // may start threads beyond RLIMIT_NPROC).
   std::vector<std::string> options;
   bool unprivileged;
-  // The one diagnostic expected; nullptr: any "dtsslots: " line (the
-  // rendering of so deep a file may also run out of address space).
+  // The diagnostic expected, as a sscanf pattern that reads the limit;
+  // nullptr: any "dtsslots: " line (the rendering of so deep a file may
+  // also run out of address space).
   const char* diagnostic;
 };
+
+void PrintTo(const Limits& limits, std::ostream* out) { *out << limits.name; }
 
 class DeepNestingUnderLimits : public testing::TestWithParam<Limits> {};
 
@@ -47,6 +51,11 @@ TEST_P(DeepNestingUnderLimits, EndsWithADiagnosticNotASignal) {
   if (limits.unprivileged) {
     if (geteuid() != 0) GTEST_SKIP() << "running the tool as another user needs root";
     argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = argv;
+    probe.insert(probe.end(), {"test", "-x", DTSSLOTS_BINARY});
+    if (runProcess(probe).status != 0) {
+      GTEST_SKIP() << "user 65534 cannot run " << DTSSLOTS_BINARY;
+    }
   }
 #ifdef DTSSLOTS_ADDRESS_SANITIZER
   if (!limits.unprivileged) {

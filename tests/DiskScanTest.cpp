@@ -110,9 +110,10 @@ TEST_F(ProcessDiskTest, SlotTextIsTheRestOfTheEntryUnparsed) {
     bool found;
     std::string text;
   };
-  const Case cases[] = {{"sata", "", false, rendered()},
-                        {"satax", "x", false, rendered()},
-                        {"sata01", "01", true, rendered(kNoRoot, kNoPort, "\"0000:00:17.0\"", "<0x03>")}};
+  const Case cases[] = {
+      {"sata", "", false, rendered()},
+      {"satax", "x", false, rendered()},
+      {"sata01", "01", true, rendered(kNoRoot, kNoPort, "\"0000:00:17.0\"", "<0x03>")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeInfo(c.name, kAhci);

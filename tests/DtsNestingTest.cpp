@@ -94,7 +94,8 @@ TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
       ADD_FAILURE() << "no NestingTooDeep";
     } catch (const NestingTooDeep& e) {
       limit = parsed.parser.nestingLimit();
-      EXPECT_EQ(std::string(e.what()), "nodes nested deeper than " + std::to_string(limit) + " levels");
+      EXPECT_EQ(std::string(e.what()),
+                "nodes nested deeper than " + std::to_string(limit) + " levels");
     }
     return 0;
   }, stackBytes);

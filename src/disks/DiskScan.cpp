@@ -44,7 +44,7 @@ const std::string& pciePath(const DiskInfo& info, const std::string& entry) {
   const std::string& text = required(info, "pciepath", entry);
   if (const auto c = dts::firstCharNeedingEscape(text)) {
     char named[8];
-    std::snprintf(named, sizeof named, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*c)));
+    std::snprintf(named, sizeof named, "U+%04X", static_cast<unsigned char>(*c));
     throw MalformedDiskInfo("pciepath cannot stand inside a DTS string (it holds " +
                             std::string(named) + ") in " + diskInfoPath(entry));
   }
