@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ namespace {
 constexpr std::size_t kBytesPerInputByte = 64;
 constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// Address space left unreserved under a limit (ulimit -v): room for the run's
+// stack thread, as large as a main thread's usual stack.
+[[maybe_unused]] constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
 
 std::size_t physicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -46,6 +50,21 @@ bool strictOvercommit() {
   return read && mode == 2;
 }
 
+// Address space the process may still map under RLIMIT_AS; SIZE_MAX without
+// a limit or when the space in use cannot be read.
+[[maybe_unused]] std::size_t addressSpaceLeft() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return SIZE_MAX;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return SIZE_MAX;
+  const std::size_t used = static_cast<std::size_t>(pages) * sysconf(_SC_PAGESIZE);
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
 }  // namespace
 
 void reserveHeapForInput(const std::string& inputPath) {
@@ -54,7 +73,14 @@ void reserveHeapForInput(const std::string& inputPath) {
   if (::stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (strictOvercommit()) return;
   const std::size_t expected = static_cast<std::size_t>(info.st_size) * kBytesPerInputByte;
-  const std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
+  std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
+  // Taken by the heap, the last of the address space would leave the parse
+  // no stack thread, only the main thread's stack, which grows on demand
+  // and there could not.
+  const std::size_t left = addressSpaceLeft();
+  if (left != SIZE_MAX) {
+    reserve = std::min(reserve, left > kLeftForTheStack ? left - kLeftForTheStack : 0);
+  }
 
   // The worker thread shares the main arena, which grows in one piece;
   // large blocks come from it too instead of mappings of their own, and

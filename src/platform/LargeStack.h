@@ -11,8 +11,11 @@ namespace org::velmora {
 // calling thread just waits for it, so the run stays sequential.
 inline constexpr std::size_t kRunStackBytes = std::size_t{256} << 20;
 
-// A smaller stack than this is no better than the main thread's usual one.
-inline constexpr std::size_t kSmallestRunStackBytes = std::size_t{8} << 20;
+// The smallest run stack worth a thread: it still holds several hundred
+// nesting levels. A thread's stack is mapped whole when it starts, while the
+// main thread's grows on demand and, under a limit on address space, may
+// fail to, so even a small thread is the safer place for the parse.
+inline constexpr std::size_t kSmallestRunStackBytes = std::size_t{1} << 20;
 
 // Runs `body` on a thread with a `stackBytes` stack and returns its result.
 // An exception (or any thrown object) leaving `body` is rethrown here. When
