@@ -35,6 +35,7 @@ struct Limits {
   // may start threads beyond RLIMIT_NPROC).
   std::vector<std::string> options;
   bool unprivileged;
+  bool addressSpace;  // whether the options limit it
   // The diagnostic expected, as a sscanf pattern that reads the limit;
   // nullptr: any "dtsslots: " line (the rendering of so deep a file may
   // also run out of address space).
@@ -58,7 +59,7 @@ TEST_P(DeepNestingUnderLimits, EndsWithADiagnosticNotASignal) {
     }
   }
 #ifdef DTSSLOTS_ADDRESS_SANITIZER
-  if (!limits.unprivileged) {
+  if (limits.addressSpace) {
     GTEST_SKIP() << "sanitizer builds cannot run under a limit on address space (shadow memory)";
   }
   // LeakSanitizer's check at exit needs a thread of its own.
@@ -90,9 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, DeepNestingUnderLimits,
     testing::Values(
         // No second thread: the parse has the main thread's 8 MB stack.
-        Limits{"NoThreads", {"--nproc=1"}, true, "dtsslots: nodes nested deeper than %zu levels"},
+        Limits{"NoThreads", {"--nproc=1"}, true, false,
+               "dtsslots: nodes nested deeper than %zu levels"},
         // Too little address space for the 256 MB stack.
-        Limits{"AddressSpaceBelowTheStackSize", {"--as=245760000"}, false, nullptr}),
+        Limits{"AddressSpaceBelowTheStackSize", {"--as=245760000"}, false, true, nullptr},
+        // No second thread, and the heap reservation leaves the main
+        // thread's stack little room to grow into.
+        Limits{"NoThreadsAndLittleAddressSpace", {"--nproc=1", "--as=133120000"}, true,
+               true, nullptr}),
     [](const testing::TestParamInfo<Limits>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/AddressSpace.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DTSSLOTS_SANITIZED_ALLOCATOR 1
@@ -48,21 +49,6 @@ bool strictOvercommit() {
   const bool read = std::fscanf(setting, "%d", &mode) == 1;
   std::fclose(setting);
   return read && mode == 2;
-}
-
-// Address space the process may still map under RLIMIT_AS; SIZE_MAX without
-// a limit or when the space in use cannot be read.
-[[maybe_unused]] std::size_t addressSpaceLeft() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return SIZE_MAX;
-  unsigned long pages = 0;
-  const bool read = std::fscanf(statm, "%lu", &pages) == 1;
-  std::fclose(statm);
-  if (!read) return SIZE_MAX;
-  const std::size_t used = static_cast<std::size_t>(pages) * sysconf(_SC_PAGESIZE);
-  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 }  // namespace

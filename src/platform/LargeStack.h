@@ -21,8 +21,8 @@ inline constexpr std::size_t kSmallestRunStackBytes = std::size_t{1} << 20;
 // An exception (or any thrown object) leaving `body` is rethrown here. When
 // such a thread cannot be created (a limit on address space or on threads),
 // half the size is tried, down to kSmallestRunStackBytes; when none can be,
-// `body` runs on the calling thread. The parser fits its nesting limit to
-// the stack it finds.
+// `body` runs on the calling thread, after claimStackRoom. The parser fits
+// its nesting limit to the stack it finds.
 int runWithLargeStack(const std::function<int()>& body,
                       std::size_t stackBytes = kRunStackBytes);
 
