@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as one disk's information file, read by
-// readDiskInfo and then taken through the per-disk step with a recording
-// stand-in for the Standardizer.
+// readDiskInfo and then taken through the per-disk step, which puts its
+// values into a small board laid out by the tool's own Standardizer.
 //
 // Expected outcomes: a map, MalformedDiskInfo, an IoFailure exactly when
 // the bytes are not valid UTF-8, and the step's ProcessExit. Anything else
@@ -19,6 +19,8 @@
 
 #include "disks/DiskInfo.h"
 #include "disks/DiskScan.h"
+#include "dts/StringContent.h"
+#include "layout/LaidOutDts.h"
 #include "platform/IoFailure.h"
 #include "platform/ProcessExit.h"
 #include "platform/Utf8Check.h"
@@ -99,19 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!validUtf8) fail("invalid UTF-8 read without an IoFailure");
 
-  // The per-disk step on the same file: slot "1", values recorded only.
-  const std::string prefix = gDirectory + "/sata";
-  std::size_t puts = 0;
-  auto put = [&](const std::string& path, const std::string&) {
-    if (path.rfind("/internal_slot@1/ahci/", 0) != 0) fail("put to " + path);
-    ++puts;
-  };
+  // The per-disk step on the same file, into slot "1" of a fresh board.
+  // Whatever the file holds, the rendering keeps the board's shape: only the
+  // two values between "= " and ";" may change.
+  static const std::string kBoard =
+      "/dts-v1/;\n/ { internal_slot@1 { ahci { pcie_root = \"\"; ata_port = <0>; }; }; };\n";
+  static const std::string kBeforeRoot =
+      "/dts-v1/;\r\n/ {\r\n\tinternal_slot@1 {\r\n\t\tahci {\r\n\t\t\tpcie_root = ";
+  static const std::string kBeforePort = ";\r\n\t\t\tata_port = ";
+  static const std::string kAfterPort = ";\r\n\t\t};\r\n\t};\r\n};\r\n";
+  org::velmora::LaidOutDts board(kBoard);
   try {
-    org::velmora::processDisk(prefix, put, gEntry);
+    org::velmora::processDisk(gDirectory + "/sata", board.standardizer(), gEntry);
   } catch (const org::velmora::MalformedDiskInfo&) {
   } catch (const org::velmora::ProcessExit&) {
     fail("the step's I/O failed on a file read just before");
   }
-  if (puts > 2) fail("more than two values put for one disk");
+  const std::string text = board.standardizer().rewriter.getText();
+  const std::size_t portAt = text.rfind(kBeforePort);
+  if (text.rfind(kBeforeRoot, 0) != 0 || portAt == std::string::npos ||
+      text.size() < kAfterPort.size() ||
+      text.compare(text.size() - kAfterPort.size(), kAfterPort.size(), kAfterPort) != 0) {
+    fail("the board lost its shape: " + text);
+  }
+  // The pcie_root value is one DTS string whose text needs no escape.
+  const std::string root = text.substr(kBeforeRoot.size(), portAt - kBeforeRoot.size());
+  if (root.size() < 2 || root.front() != '"' || root.back() != '"' ||
+      org::velmora::dts::firstCharNeedingEscape(root.substr(1, root.size() - 2))) {
+    fail("pcie_root is not one plain string: " + root);
+  }
   return 0;
 }

@@ -47,9 +47,7 @@ int App::scanAndWrite(const std::string& outputPath) {
     listing.open(directory);
     while (auto entry = listing.next()) {
       if (isSataDisk(diskPrefix, *entry)) {
-        processDisk(diskPrefix, [&standardizer](const std::string& path, const std::string& value) {
-          standardizer.put(path, value);
-        }, *entry);
+        processDisk(diskPrefix, standardizer, *entry);
       }
     }
     writeOutputFile(outputPath, [&standardizer](TextSink& sink) { standardizer.rewriter.render(sink); });

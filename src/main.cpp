@@ -1,5 +1,6 @@
 // Process entry: hands the arguments to App and turns what escapes it into
 // the exit status.
+#include <csignal>
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv) {
   using namespace org::velmora;
+  // A reader that stops early (dtsslots board.dts | head -1) must not end
+  // the run: writes to its pipe then just fail, and the console drops them.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) reserveHeapForInput(toFileSystemPath(args[0]));
   try {

@@ -157,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "dtsslots: no driver in /sys/block/sata1/device/qorv_block_info\n"},
         DiskFailure{"BadAtaPort", "driver=ahci\npciepath=p\nata_port_no=0x1\n", 1, nullptr,
                     "dtsslots: ata_port_no is not a 32-bit decimal integer: \"0x1\" in "
+                    "/sys/block/sata1/device/qorv_block_info\n"},
+        DiskFailure{"PciePathWithQuote", "driver=ahci\npciepath=00:17.0\"x\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17.0\"x\ndriver = ahci\n",
+                    "dtsslots: pciepath cannot stand inside a DTS string (it holds U+0022) in "
+                    "/sys/block/sata1/device/qorv_block_info\n"},
+        DiskFailure{"PciePathEndingInBackslash",
+                    "driver=ahci\npciepath=00:17.0\\\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17.0\\\ndriver = ahci\n",
+                    "dtsslots: pciepath cannot stand inside a DTS string (it holds U+005C) in "
+                    "/sys/block/sata1/device/qorv_block_info\n"},
+        DiskFailure{"PciePathWithTab", "driver=ahci\npciepath=00:17\t.0\nata_port_no=1\n", 1,
+                    "ata_port_no = 1\npciepath = 00:17\t.0\ndriver = ahci\n",
+                    "dtsslots: pciepath cannot stand inside a DTS string (it holds U+0009) in "
                     "/sys/block/sata1/device/qorv_block_info\n"}),
     [](const testing::TestParamInfo<DiskFailure>& info) { return info.param.name; });
 

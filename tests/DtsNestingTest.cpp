@@ -79,6 +79,35 @@ TEST(DtsNestingTest, LimitItselfIsAccepted) {
   });
 }
 
+// On a stack smaller than the run's the limit is what fits in it: a deeper
+// file is refused and one at the limit parses, also when cut off (error
+// recovery at the deepest level), none overflowing it.
+TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
+  const size_t stackBytes = size_t{4} << 20;
+  const std::string deep = nested(kMaxNestingDepth, true);
+  size_t limit = 0;
+  org::velmora::runWithLargeStack([&] {
+    dtstest::Parsed parsed(deep);
+    dtstest::CerrCapture capture;
+    try {
+      parsed.pipeline.tree();
+      ADD_FAILURE() << "no NestingTooDeep";
+    } catch (const NestingTooDeep& e) {
+      limit = parsed.parser.nestingLimit();
+      EXPECT_EQ(std::string(e.what()),
+                "nodes nested deeper than " + std::to_string(limit) + " levels");
+    }
+    return 0;
+  }, stackBytes);
+  ASSERT_GT(limit, 0u);
+  ASSERT_LT(limit, kMaxNestingDepth);
+  org::velmora::runWithLargeStack([&] {
+    EXPECT_TRUE(dtstest::parse(nested(limit, true))->reports.empty());
+    EXPECT_EQ(dtstest::parse(nested(limit, false))->reports.size(), 1u);
+    return 0;
+  }, stackBytes);
+}
+
 class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {

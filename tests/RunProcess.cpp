@@ -104,6 +104,8 @@ const MountNamespace& mountNamespace() {
 
 std::string mountNamespaceRefusal() { return mountNamespace().refusal; }
 
+const std::vector<std::string>& mountNamespaceCommand() { return mountNamespace().command; }
+
 ProcessResult runInMountNamespace(const std::vector<std::string>& argv) {
   std::vector<std::string> full = mountNamespace().command;
   full.insert(full.end(), argv.begin(), argv.end());

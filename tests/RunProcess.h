@@ -20,6 +20,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv);
 // returns a reason.
 ProcessResult runInMountNamespace(const std::vector<std::string>& argv);
 std::string mountNamespaceRefusal();
+// The words that start a command in such a namespace ("unshare" ...).
+const std::vector<std::string>& mountNamespaceCommand();
 
 // Runs the built dtsslots with `args` in a private mount namespace in which
 // `blockDirectory` is bind-mounted over /sys/block.

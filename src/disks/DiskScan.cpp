@@ -1,10 +1,13 @@
 #include "disks/DiskScan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "disks/AtaPort.h"
-#include "platform/Console.h"
 #include "disks/DiskInfo.h"
+#include "dts/StringContent.h"
+#include "layout/Standardizer.h"
+#include "platform/Console.h"
 #include "platform/IoFailure.h"
 #include "platform/ProcessExit.h"
 
@@ -33,13 +36,29 @@ std::int32_t ataPort(const DiskInfo& info, const std::string& entry) {
   return *port;
 }
 
+// The pciepath goes between the quotes of pcie_root as it is. A character
+// that needs an escape there would end the string early, escape its closing
+// quote or make a file the tool itself refuses: the file cannot describe
+// this disk.
+const std::string& pciePath(const DiskInfo& info, const std::string& entry) {
+  const std::string& text = required(info, "pciepath", entry);
+  if (const auto c = dts::firstCharNeedingEscape(text)) {
+    char named[8];
+    std::snprintf(named, sizeof named, "U+%04X", static_cast<unsigned char>(*c));
+    throw MalformedDiskInfo("pciepath cannot stand inside a DTS string (it holds " +
+                            std::string(named) + ") in " + diskInfoPath(entry));
+  }
+  return text;
+}
+
 }  // namespace
 
 bool isSataDisk(const std::string& prefix, const std::string& entry) {
   return entry.compare(0, prefix.size(), prefix) == 0;
 }
 
-void processDisk(const std::string& prefix, const SlotValuePut& put, const std::string& entry) {
+void processDisk(const std::string& prefix, Standardizer& standardizer,
+                 const std::string& entry) {
   const std::string slot = entry.substr(std::min(prefix.size(), entry.size()));
 
   // Only the information file does I/O here, so the handler covers it alone.
@@ -57,12 +76,12 @@ void processDisk(const std::string& prefix, const SlotValuePut& put, const std::
     printLine("not ahci");
     return;
   }
-  // Without a pciepath the slot would receive a made-up value; stop instead,
-  // as for a missing ata_port_no.
-  const std::string& pciePath = required(info, "pciepath", entry);
-  put("/internal_slot@" + slot + "/ahci/pcie_root", "\"" + pciePath + "\"");
+  // Without a usable pciepath the slot would receive a made-up or broken
+  // value; stop instead, as for a missing ata_port_no.
+  const std::string& root = pciePath(info, entry);
+  standardizer.put("/internal_slot@" + slot + "/ahci/pcie_root", "\"" + root + "\"");
   const std::int32_t port = ataPort(info, entry);
-  put("/internal_slot@" + slot + "/ahci/ata_port", formatAtaPort(port));
+  standardizer.put("/internal_slot@" + slot + "/ahci/ata_port", formatAtaPort(port));
   printLine(entry);
 }
 

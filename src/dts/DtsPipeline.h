@@ -29,7 +29,7 @@ class DtsPipeline {
 
   // Runs the start rule `dts` on the first call and returns its tree; later
   // calls return the same tree. Throws NestingTooDeep for a file nested
-  // deeper than kMaxNestingDepth.
+  // deeper than the parser's limit (see GuardedDTSParser).
   DTSParser::DtsContext* tree();
 
   // Lexes to end of input without parsing (for lexer tests and phase

@@ -1,15 +1,21 @@
 #include "dts/GuardedDTSParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "dts/ListExitErrorStrategy.h"
+#include "platform/StackRoom.h"
 
 namespace org::velmora::dts {
 
-NestingTooDeep::NestingTooDeep()
-    : std::runtime_error("nodes nested deeper than " + std::to_string(kMaxNestingDepth) +
-                         " levels") {}
+std::size_t nestingLimitFor(std::size_t stackRoom) {
+  if (stackRoom <= kStackBytesKept) return 0;
+  return std::min(kMaxNestingDepth, (stackRoom - kStackBytesKept) / kStackBytesPerLevel);
+}
+
+NestingTooDeep::NestingTooDeep(std::size_t limit)
+    : std::runtime_error("nodes nested deeper than " + std::to_string(limit) + " levels") {}
 
 GuardedDTSParser::GuardedDTSParser(antlr4::TokenStream* input) : DTSParser(input) {
   setErrorHandler(std::make_shared<ListExitErrorStrategy>());
@@ -22,8 +28,10 @@ void GuardedDTSParser::enterRule(antlr4::ParserRuleContext* localctx, size_t sta
     if (openContexts_.back()->getRuleIndex() == RuleDic) --openNodes_;
     openContexts_.pop_back();
   }
+  // Nothing open: a parse starts here, and the stack below is what it has.
+  if (openContexts_.empty()) nestingLimit_ = nestingLimitFor(stackRoomBelowCaller());
   if (ruleIndex == RuleDic) {
-    if (openNodes_ == kMaxNestingDepth) throw NestingTooDeep();
+    if (openNodes_ >= nestingLimit_) throw NestingTooDeep(nestingLimit_);
     ++openNodes_;
   }
   openContexts_.push_back(localctx);

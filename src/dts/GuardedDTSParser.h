@@ -16,39 +16,60 @@
 
 namespace org::velmora::dts {
 
-// Deepest node nesting (open braces) the parser accepts. Each level costs
-// two rule frames on the call stack, about 300 bytes (1 KB with
-// AddressSanitizer), so the limit keeps a hostile file from exhausting the
-// stack of the parsing thread. AddressSanitizer cannot unwind an exception
-// thrown with more than 64 MB of stack in use (it reports false errors), so
-// builds with it stop earlier.
+// Deepest node nesting (open braces) the parser ever accepts. Each level
+// costs two rule frames on the call stack; AddressSanitizer cannot unwind an
+// exception thrown with more than 64 MB of stack in use (it reports false
+// errors), so builds with it stop earlier.
 #ifdef DTSSLOTS_ADDRESS_SANITIZER
 inline constexpr std::size_t kMaxNestingDepth = 50000;
 #else
 inline constexpr std::size_t kMaxNestingDepth = 100000;
 #endif
 
-// Thrown by the parse when nodes are nested deeper than kMaxNestingDepth.
+// What a level may cost on the stack: about three times the 290 bytes that
+// bench/dts_nesting_stack measures (960 with AddressSanitizer, 350 in a
+// debug build), so that other compilers and flags stay within it.
+#ifdef DTSSLOTS_ADDRESS_SANITIZER
+inline constexpr std::size_t kStackBytesPerLevel = 3072;
+#else
+inline constexpr std::size_t kStackBytesPerLevel = 1024;
+#endif
+// Stack kept free beyond the levels: for unwinding NestingTooDeep and for
+// the error reports made at the deepest level.
+inline constexpr std::size_t kStackBytesKept = std::size_t{256} << 10;
+
+// The nesting a parse may reach with `stackRoom` bytes of stack below its
+// start, capped at kMaxNestingDepth. On the run's large stack this is
+// kMaxNestingDepth; on a smaller one (the thread could not be had) it is
+// what fits, so that a deep file is refused instead of overflowing it.
+std::size_t nestingLimitFor(std::size_t stackRoom);
+
+// Thrown by the parse when nodes are nested deeper than its nesting limit.
 // It is no recognition failure, so the rules let it pass instead of
 // recovering from it.
 class NestingTooDeep : public std::runtime_error {
  public:
-  NestingTooDeep();
+  explicit NestingTooDeep(std::size_t limit);
 };
 
 // The parser the tool uses: the generated one with list-exit aware error
-// recovery and a bound on node nesting.
+// recovery and a bound on node nesting, set when a parse starts from the
+// stack left to the thread it runs on.
 class GuardedDTSParser : public DTSParser {
  public:
   explicit GuardedDTSParser(antlr4::TokenStream* input);
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override;
 
+  // The nesting limit of the last parse started (0 before one).
+  std::size_t nestingLimit() const { return nestingLimit_; }
+
  private:
   // The chain of rule contexts from the root to the one entered last; the
   // entries above the parent of a newly entered context have been left.
   std::vector<antlr4::ParserRuleContext*> openContexts_;
   std::size_t openNodes_ = 0;  // DicContexts in openContexts_
+  std::size_t nestingLimit_ = 0;
 };
 
 }  // namespace org::velmora::dts

@@ -8,6 +8,8 @@ namespace org::velmora {
 // and flushes, so that on a shared terminal standard output and standard
 // error (where the ANTLR runtime writes its diagnostics) keep the order in
 // which the run produced them.
+// A line that cannot be written (the reader is gone) is lost without a
+// report: the stream is left failed, nothing is thrown, the run goes on.
 void printLine(const std::string& line);
 void printErrorLine(const std::string& line);
 

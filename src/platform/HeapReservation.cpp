@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/AddressSpace.h"
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DTSSLOTS_SANITIZED_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -27,6 +29,9 @@ namespace {
 constexpr std::size_t kBytesPerInputByte = 64;
 constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// Address space left unreserved under a limit (ulimit -v): room for the run's
+// stack thread, as large as a main thread's usual stack.
+[[maybe_unused]] constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
 
 std::size_t physicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -54,7 +59,14 @@ void reserveHeapForInput(const std::string& inputPath) {
   if (::stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (strictOvercommit()) return;
   const std::size_t expected = static_cast<std::size_t>(info.st_size) * kBytesPerInputByte;
-  const std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
+  std::size_t reserve = std::min(expected + kFixedBytes, physicalMemory());
+  // Taken by the heap, the last of the address space would leave the parse
+  // no stack thread, only the main thread's stack, which grows on demand
+  // and there could not.
+  const std::size_t left = addressSpaceLeft();
+  if (left != SIZE_MAX) {
+    reserve = std::min(reserve, left > kLeftForTheStack ? left - kLeftForTheStack : 0);
+  }
 
   // The worker thread shares the main arena, which grows in one piece;
   // large blocks come from it too instead of mappings of their own, and

@@ -15,7 +15,9 @@ namespace org::velmora {
 //
 // Call it first thing in the process, before any thread starts, with the
 // path of the input file. It never fails: without the file's size, or
-// where the space cannot be had, the heap simply grows as usual. It does
+// where the space cannot be had, the heap simply grows as usual. Under a
+// limit on address space it leaves room for a stack thread (see
+// LargeStack.h). It does
 // nothing in sanitizer builds, whose allocators are their own.
 void reserveHeapForInput(const std::string& inputPath);
 

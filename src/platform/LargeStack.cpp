@@ -1,8 +1,11 @@
 #include "platform/LargeStack.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <exception>
+
+#include "platform/StackRoom.h"
 
 namespace org::velmora {
 namespace {
@@ -23,18 +26,47 @@ void* runJob(void* raw) {
   return nullptr;
 }
 
+constexpr std::size_t kGuardBytes = 4096;
+
+// Starts `job` on a thread whose stack is mapped here, below it one page
+// that faults. A stack of the thread library's own making that fails to
+// start a thread stays mapped in its cache, taking address space that a
+// smaller try or the main thread's stack may need; this one is unmapped
+// at once. Returns the mapping, or nullptr when no thread was started.
+void* start(pthread_t& thread, Job& job, std::size_t stackBytes) {
+  void* block = mmap(nullptr, kGuardBytes + stackBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  pthread_attr_t attr;
+  bool started = mprotect(block, kGuardBytes, PROT_NONE) == 0 && pthread_attr_init(&attr) == 0;
+  if (started) {
+    started = pthread_attr_setstack(&attr, static_cast<char*>(block) + kGuardBytes,
+                                    stackBytes) == 0 &&
+              pthread_create(&thread, &attr, runJob, &job) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (started) return block;
+  munmap(block, kGuardBytes + stackBytes);
+  return nullptr;
+}
+
 }  // namespace
 
 int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
   Job job{&body, 0, nullptr};
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return body();
   pthread_t thread;
-  bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
-                 pthread_create(&thread, &attr, runJob, &job) == 0;
-  pthread_attr_destroy(&attr);
-  if (!started) return body();
+  std::size_t size = stackBytes;
+  void* stack = start(thread, job, size);
+  while (stack == nullptr && size / 2 >= kSmallestRunStackBytes) {
+    size /= 2;
+    stack = start(thread, job, size);
+  }
+  if (stack == nullptr) {
+    claimStackRoom();
+    return body();
+  }
   pthread_join(thread, nullptr);
+  munmap(stack, kGuardBytes + size);
   if (job.failure) std::rethrow_exception(job.failure);
   return job.result;
 }

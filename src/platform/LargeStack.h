@@ -11,9 +11,18 @@ namespace org::velmora {
 // calling thread just waits for it, so the run stays sequential.
 inline constexpr std::size_t kRunStackBytes = std::size_t{256} << 20;
 
+// The smallest run stack worth a thread: it still holds several hundred
+// nesting levels. A thread's stack is mapped whole when it starts, while the
+// main thread's grows on demand and, under a limit on address space, may
+// fail to, so even a small thread is the safer place for the parse.
+inline constexpr std::size_t kSmallestRunStackBytes = std::size_t{1} << 20;
+
 // Runs `body` on a thread with a `stackBytes` stack and returns its result.
 // An exception (or any thrown object) leaving `body` is rethrown here. When
-// such a thread cannot be created, `body` runs on the calling thread.
+// such a thread cannot be created (a limit on address space or on threads),
+// half the size is tried, down to kSmallestRunStackBytes; when none can be,
+// `body` runs on the calling thread, after claimStackRoom. The parser fits
+// its nesting limit to the stack it finds.
 int runWithLargeStack(const std::function<int()>& body,
                       std::size_t stackBytes = kRunStackBytes);
 
