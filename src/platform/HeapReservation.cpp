@@ -23,6 +23,10 @@
 #endif
 
 namespace org::velmora {
+
+#ifdef DTSSLOTS_SANITIZED_ALLOCATOR
+void reserveHeapForInput(const std::string&) {}
+#else
 namespace {
 
 // Generous on purpose: address space that is never touched costs nothing.
@@ -31,7 +35,7 @@ constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Address space left unreserved under a limit (ulimit -v): room for the run's
 // stack thread, as large as a main thread's usual stack.
-[[maybe_unused]] constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
+constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
 
 std::size_t physicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -54,7 +58,6 @@ bool strictOvercommit() {
 }  // namespace
 
 void reserveHeapForInput(const std::string& inputPath) {
-#ifndef DTSSLOTS_SANITIZED_ALLOCATOR
   struct stat info;
   if (::stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (strictOvercommit()) return;
@@ -86,9 +89,7 @@ void reserveHeapForInput(const std::string& inputPath) {
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   }
   std::free(block);
-#else
-  (void)inputPath;
-#endif
 }
+#endif
 
 }  // namespace org::velmora
