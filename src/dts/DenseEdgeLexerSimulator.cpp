@@ -92,11 +92,18 @@ DenseEdgeLexerSimulator::EdgeRow& DenseEdgeLexerSimulator::rowOf(const DFAState*
 
 DFAState* DenseEdgeLexerSimulator::getExistingTargetState(DFAState* s, size_t t) {
   if (t > MAX_DFA_EDGE) return nullptr;  // such edges are never kept
-  if (!tabled(s)) return LexerATNSimulator::getExistingTargetState(s, t);
-  DFAState*& entry = rowOf(s)[t];
+  const auto number = static_cast<std::size_t>(s->stateNumber);  // negative: huge
+  if (_mode < edges_.size() && number < edges_[_mode].size()) {
+    if (DFAState* known = edges_[_mode][number][t]) return known;
+  }
+  return readSharedEdge(s, t);
+}
+
+DFAState* DenseEdgeLexerSimulator::readSharedEdge(DFAState* s, size_t t) {
   // Not used here yet: the shared DFA may have it from another lexer.
-  if (entry == nullptr) entry = LexerATNSimulator::getExistingTargetState(s, t);
-  return entry;
+  DFAState* target = LexerATNSimulator::getExistingTargetState(s, t);
+  if (target != nullptr && tabled(s)) rowOf(s)[t] = target;
+  return target;
 }
 
 void DenseEdgeLexerSimulator::addDFAEdge(DFAState* p, size_t t, DFAState* q) {

@@ -66,6 +66,7 @@ class DenseEdgeLexerSimulator final : public antlr4::atn::LexerATNSimulator {
   };
 
   EdgeRow& rowOf(const antlr4::dfa::DFAState* s);
+  antlr4::dfa::DFAState* readSharedEdge(antlr4::dfa::DFAState* s, size_t t);
   ActionKind actionKindOf(const antlr4::dfa::DFAState* s);
   void runActions(antlr4::CharStream* input, const antlr4::dfa::DFAState* s);
 

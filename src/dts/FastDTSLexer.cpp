@@ -16,6 +16,10 @@ FastDTSLexer::FastDTSLexer(antlr4::CharStream* input) : DTSLexer(input) {
   setInterpreter(simulator_);
 }
 
+FastDTSLexer::~FastDTSLexer() {
+  if (block_ != nullptr) block_->release();  // tokens in it keep it alive
+}
+
 std::unique_ptr<Token> FastDTSLexer::nextToken() {
   // The mark keeps the token's text readable in an unbuffered stream.
   const ssize_t tokenStartMarker = _input->mark();
@@ -65,15 +69,24 @@ std::unique_ptr<Token> FastDTSLexer::lexToken() {
 void FastDTSLexer::emitToken(size_t tokenType, const std::string& text, size_t tokenChannel,
                              size_t start, size_t stop, size_t line,
                              size_t charPositionInLine) {
-  if (CompactToken::fits(tokenType, tokenChannel, start, stop, line, charPositionInLine)) {
-    auto compact = std::make_unique<CompactToken>(this, _input, tokenType, tokenChannel, start,
-                                                  stop, line, charPositionInLine);
-    if (!text.empty()) compact->setText(text);
-    emit(std::move(compact));
+  if (!CompactToken::fits(tokenType, tokenChannel, start, stop, line, charPositionInLine)) {
+    emit(_factory->create({this, _input}, tokenType, text, tokenChannel, start, stop, line,
+                          charPositionInLine));
     return;
   }
-  emit(_factory->create({this, _input}, tokenType, text, tokenChannel, start, stop, line,
-                        charPositionInLine));
+  std::unique_ptr<CompactToken> compact;
+  if (block_ != nullptr && block_->input() == _input) {
+    compact = CompactToken::place(*block_, tokenType, tokenChannel, start, stop, line,
+                                  charPositionInLine);
+  }
+  if (compact == nullptr) {  // no block yet, a full one, or another input
+    if (block_ != nullptr) block_->release();
+    block_ = CompactTokenBlock::create(this, _input);
+    compact = CompactToken::place(*block_, tokenType, tokenChannel, start, stop, line,
+                                  charPositionInLine);
+  }
+  if (!text.empty()) compact->setText(text);
+  emit(std::move(compact));
 }
 
 Token* FastDTSLexer::emit() {

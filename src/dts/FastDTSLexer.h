@@ -4,13 +4,14 @@
 #include <string>
 
 #include "antlr4-runtime.h"
+#include "dts/CompactTokenBlock.h"
 #include "dts/DTSLexer.h"
 #include "dts/DenseEdgeLexerSimulator.h"
 
 namespace org::velmora::dts {
 
 // The generated DTS lexer, run by a DenseEdgeLexerSimulator and emitting
-// CompactTokens.
+// CompactTokens, placed in blocks of its own.
 //
 // The runtime's Lexer reaches its simulator through getInterpreter(), a
 // dynamic_cast, several times per token (nextToken, getLine,
@@ -21,6 +22,9 @@ namespace org::velmora::dts {
 class FastDTSLexer : public DTSLexer {
  public:
   explicit FastDTSLexer(antlr4::CharStream* input);
+  ~FastDTSLexer() override;
+  FastDTSLexer(const FastDTSLexer&) = delete;
+  FastDTSLexer& operator=(const FastDTSLexer&) = delete;
 
   std::unique_ptr<antlr4::Token> nextToken() override;
   antlr4::Token* emit() override;
@@ -40,6 +44,7 @@ class FastDTSLexer : public DTSLexer {
                  size_t stop, size_t line, size_t charPositionInLine);
 
   DenseEdgeLexerSimulator* simulator_;  // owned by the generated lexer
+  CompactTokenBlock* block_ = nullptr;   // where new tokens go; one reference held
 };
 
 }  // namespace org::velmora::dts
