@@ -1,9 +1,9 @@
-// The pipeline's lexer, parser simulators and compact tokens against the
-// runtime's own: the generated lexer and parser with the runtime's
-// simulators and CommonTokens must give the same tokens (every field), the
-// same tree and the same reports on standard error, on valid text, lexical
-// and syntax errors, non-ASCII text, repaired UTF-8, empty input, deep
-// nesting and files of many tokens.
+// The pipeline's lexer, parser simulators, compact tokens and terminal node
+// arena against the runtime's own: the generated lexer and parser with the
+// runtime's simulators, CommonTokens and tree building must give the same
+// tokens (every field), the same tree and the same reports on standard
+// error, on valid text, lexical and syntax errors, non-ASCII text, repaired
+// UTF-8, empty input, deep nesting and files of many tokens.
 //
 // The grammar's DFA is shared by all lexers (and all parsers) of a process;
 // each test runs in a process of its own, so the one that lexes first builds
@@ -26,7 +26,15 @@ namespace {
 
 using org::velmora::dts::DtsPipeline;
 
-// The runtime's way: generated lexer and parser as generated, CommonTokens.
+// The tool's parser (error recovery, nesting bound) building its tree the
+// runtime's way, every node allocated and tracked by the runtime.
+struct RuntimeTreeParser : org::velmora::dts::GuardedDTSParser {
+  using GuardedDTSParser::GuardedDTSParser;
+  antlr4::Token* consume() override { return DTSParser::consume(); }
+};
+
+// The runtime's way: generated lexer and parser with the runtime's
+// simulators, CommonTokens.
 struct RuntimeParse {
   explicit RuntimeParse(const std::string& bytes)
       : chars(org::velmora::repairUtf8Lenient(bytes)), lexer(&chars), tokens(&lexer),
@@ -35,7 +43,7 @@ struct RuntimeParse {
   org::velmora::dts::CodePointStream chars;
   org::velmora::dts::DTSLexer lexer;
   antlr4::CommonTokenStream tokens;
-  org::velmora::dts::GuardedDTSParser parser;
+  RuntimeTreeParser parser;
 };
 
 // What a parse gave: the tree, the reports, and every token of the stream

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dts/DTSParser.h"
+#include "dts/TerminalNodeArena.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DTSSLOTS_ADDRESS_SANITIZER 1
@@ -37,18 +38,22 @@ class NestingTooDeep : public std::runtime_error {
 };
 
 // The parser the tool uses: the generated one with list-exit aware error
-// recovery and a bound on node nesting.
+// recovery and a bound on node nesting. Its terminal nodes live in an arena
+// of the parser (see TerminalNodeArena); they stay until the parser goes,
+// also across reset().
 class GuardedDTSParser : public DTSParser {
  public:
   explicit GuardedDTSParser(antlr4::TokenStream* input);
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override;
+  antlr4::Token* consume() override;
 
  private:
   // The chain of rule contexts from the root to the one entered last; the
   // entries above the parent of a newly entered context have been left.
   std::vector<antlr4::ParserRuleContext*> openContexts_;
   std::size_t openNodes_ = 0;  // DicContexts in openContexts_
+  TerminalNodeArena terminalNodes_;
 };
 
 }  // namespace org::velmora::dts
