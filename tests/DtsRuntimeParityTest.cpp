@@ -19,6 +19,7 @@
 #include "DtsTestSupport.h"
 #include "dts/CodePointStream.h"
 #include "dts/DTSLexer.h"
+#include "dts/FastDTSLexer.h"
 #include "dts/GuardedDTSParser.h"
 #include "platform/InputText.h"
 
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DtsRuntimeParityTest, testing::ValuesIn(kCases),
 
 // Far more tokens than the texts below have: a lexer that never ends its
 // input fails instead of running on.
-constexpr std::size_t kMaxTokens = 1000;
+constexpr std::size_t kMaxTokens = 100000;
 
 // All tokens of a lexer, read one at a time by `next`.
 template <typename Next>
@@ -202,6 +203,28 @@ TEST(DtsRuntimeParityInterleaved, TwoLexersInTurnsGiveTheirOwnTokens) {
   }
   EXPECT_EQ(aTokens, expectedFirst);
   EXPECT_EQ(bTokens, expectedSecond);
+}
+
+// On a character stream other than the tool's, the lexer reads through the
+// stream's virtual functions: same tokens as the runtime's lexer there too.
+TEST(DtsRuntimeParityOtherStream, RuntimeInputStreamGivesTheRuntimeTokens) {
+  for (const ParityCase& c : kCases) {
+    const std::string text = org::velmora::repairUtf8Lenient(c.text);
+    antlr4::ANTLRInputStream runtimeChars(text);
+    antlr4::ANTLRInputStream fastChars(text);
+    org::velmora::dts::DTSLexer runtimeLexer(&runtimeChars);
+    org::velmora::dts::FastDTSLexer fastLexer(&fastChars);
+    dtstest::CerrCapture capture;
+    const auto expected =
+        lexAll([&] { return runtimeLexer.nextToken(); }, &runtimeLexer, &runtimeChars);
+    const auto expectedReports = capture.lines();
+    const auto tokens = lexAll([&] { return fastLexer.nextToken(); }, &fastLexer, &fastChars);
+    const auto reports = capture.lines();
+    EXPECT_EQ(tokens, expected) << c.name;
+    EXPECT_EQ(std::vector<std::string>(reports.begin() + expectedReports.size(), reports.end()),
+              expectedReports)
+        << c.name;
+  }
 }
 
 }  // namespace

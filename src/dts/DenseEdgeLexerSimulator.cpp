@@ -1,5 +1,9 @@
 #include "dts/DenseEdgeLexerSimulator.h"
 
+#include <typeinfo>
+
+#include "dts/CodePointStream.h"
+
 
 namespace org::velmora::dts {
 
@@ -52,10 +56,38 @@ void DenseEdgeLexerSimulator::clearDFA() {
   actionKinds_.clear();
 }
 
+namespace {
+
+// How the walk reads characters: through the stream's virtual functions, or
+// directly from the tool's own stream.
+struct VirtualReader {
+  CharStream* stream;
+  size_t next() const { return stream->LA(1); }
+  void advance() const { stream->consume(); }
+  size_t index() const { return stream->index(); }
+};
+
+struct CodePointReader {
+  CodePointStream* stream;
+  size_t next() const { return stream->peek(); }
+  void advance() const { stream->advance(); }
+  size_t index() const { return stream->position(); }
+};
+
+}  // namespace
+
 size_t DenseEdgeLexerSimulator::execATN(CharStream* input, DFAState* ds0) {
-  if (ds0->isAcceptState) captureSimState(input, ds0);  // a zero-length token
+  if (typeid(*input) == typeid(CodePointStream)) {
+    return walk(input, CodePointReader{static_cast<CodePointStream*>(input)}, ds0);
+  }
+  return walk(input, VirtualReader{input}, ds0);
+}
+
+template <typename Reader>
+size_t DenseEdgeLexerSimulator::walk(CharStream* input, const Reader& reader, DFAState* ds0) {
+  if (ds0->isAcceptState) recordAccept(reader.index(), ds0);  // a zero-length token
   DFAState* const error = ERROR.get();
-  size_t t = input->LA(1);
+  size_t t = reader.next();
   DFAState* s = ds0;
   while (true) {
     DFAState* target = getExistingTargetState(s, t);
@@ -70,13 +102,13 @@ size_t DenseEdgeLexerSimulator::execATN(CharStream* input, DFAState* ds0) {
       } else {
         ++_charPositionInLine;
       }
-      input->consume();
+      reader.advance();
     }
     if (target->isAcceptState) {
-      captureSimState(input, target);
+      recordAccept(reader.index(), target);
       if (t == Token::EOF) break;
     }
-    t = input->LA(1);
+    t = reader.next();
     s = target;
   }
   return failOrAccept(input, s->configs.get(), t);
@@ -113,7 +145,11 @@ void DenseEdgeLexerSimulator::addDFAEdge(DFAState* p, size_t t, DFAState* q) {
 }
 
 void DenseEdgeLexerSimulator::captureSimState(CharStream* input, DFAState* dfaState) {
-  accept_.index = input->index();
+  recordAccept(input->index(), dfaState);
+}
+
+void DenseEdgeLexerSimulator::recordAccept(size_t index, DFAState* dfaState) {
+  accept_.index = index;
   accept_.line = _line;
   accept_.charPos = _charPositionInLine;
   accept_.state = dfaState;

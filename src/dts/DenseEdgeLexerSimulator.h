@@ -26,7 +26,9 @@ namespace org::velmora::dts {
 //     every match (the runtime's record does not start cleared and is out of
 //     reach of subclasses);
 //   - an accept state whose only action is `skip` calls Lexer::skip()
-//     directly instead of running the action executor.
+//     directly instead of running the action executor;
+//   - on the tool's CodePointStream the walk reads characters without
+//     virtual calls.
 // Tokens, positions, errors and their messages are the runtime's.
 //
 // The table holds pointers into the DFA of this lexer's grammar: clearDFA()
@@ -65,6 +67,10 @@ class DenseEdgeLexerSimulator final : public antlr4::atn::LexerATNSimulator {
     antlr4::dfa::DFAState* state = nullptr;
   };
 
+  // The DFA walk of execATN, reading characters through `reader`.
+  template <typename Reader>
+  size_t walk(antlr4::CharStream* input, const Reader& reader, antlr4::dfa::DFAState* ds0);
+  void recordAccept(size_t index, antlr4::dfa::DFAState* dfaState);
   EdgeRow& rowOf(const antlr4::dfa::DFAState* s);
   antlr4::dfa::DFAState* readSharedEdge(antlr4::dfa::DFAState* s, size_t t);
   ActionKind actionKindOf(const antlr4::dfa::DFAState* s);
