@@ -24,7 +24,9 @@ using org::velmora::dts::FastDTSLexer;
 
 std::string manyProperties(std::size_t count) {
   std::string text = "/dts-v1/;\n/ {\n";
-  for (std::size_t i = 0; i < count; ++i) text += "\tp" + std::to_string(i) + " = <" + std::to_string(i) + ">;\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    text += "\tp" + std::to_string(i) + " = <" + std::to_string(i) + ">;\n";
+  }
   return text + "};\n";
 }
 

@@ -10,7 +10,8 @@ TerminalNodeArena::~TerminalNodeArena() {
   for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
     const std::size_t used = chunk + 1 == chunks_.size() ? usedInLastChunk_ : kNodesPerChunk;
     for (std::size_t i = 0; i < used; ++i) {
-      std::launder(reinterpret_cast<TerminalNodeImpl*>(chunks_[chunk][i].bytes))->~TerminalNodeImpl();
+      auto* node = std::launder(reinterpret_cast<TerminalNodeImpl*>(chunks_[chunk][i].bytes));
+      node->~TerminalNodeImpl();
     }
   }
 }
