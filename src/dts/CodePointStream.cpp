@@ -147,18 +147,17 @@ std::size_t CodePointStream::codePointAt(std::size_t offset) const {
   }
 }
 
+std::size_t CodePointStream::sequenceLengthAt(std::size_t offset) const {
+  return sequenceLength(static_cast<unsigned char>(utf8_[offset]));
+}
+
 void CodePointStream::consume() {
   if (p_ >= size_) throw antlr4::IllegalStateException("cannot consume EOF");
-  at_ += sequenceLength(static_cast<unsigned char>(utf8_[at_]));
-  ++p_;
+  advance();
 }
 
 size_t CodePointStream::LA(ssize_t i) {
-  if (i == 1) {
-    if (p_ >= size_) return EOF;
-    const auto byte = static_cast<unsigned char>(utf8_[at_]);
-    return byte < 0x80 ? byte : codePointAt(at_);
-  }
+  if (i == 1) return peek();
   if (i == 0) return 0;  // undefined
   // LA(-1) is the code point before the next one.
   const ssize_t target = static_cast<ssize_t>(p_) + (i < 0 ? i : i - 1);

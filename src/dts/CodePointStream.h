@@ -33,6 +33,21 @@ class CodePointStream : public antlr4::CharStream {
 
   void consume() override;
   size_t LA(ssize_t i) override;
+
+  // LA(1) and consume() without a virtual call, for the lexer's inner loop.
+  // advance() needs a code point ahead (peek() is not EOF).
+  size_t peek() const {
+    if (p_ >= size_) return EOF;
+    const auto byte = static_cast<unsigned char>(utf8_[at_]);
+    return byte < 0x80 ? byte : codePointAt(at_);
+  }
+  void advance() {
+    const auto byte = static_cast<unsigned char>(utf8_[at_]);
+    at_ += byte < 0x80 ? 1 : sequenceLengthAt(at_);
+    ++p_;
+  }
+  std::size_t position() const { return p_; }
+
   ssize_t mark() override;
   void release(ssize_t marker) override;
   size_t index() override;
@@ -49,6 +64,7 @@ class CodePointStream : public antlr4::CharStream {
   std::size_t byteOffsetOf(std::size_t index) const;
   std::size_t forward(std::size_t offset, std::size_t codePoints) const;
   std::size_t codePointAt(std::size_t offset) const;
+  std::size_t sequenceLengthAt(std::size_t offset) const;
 
   std::string utf8_;
   std::size_t size_ = 0;  // in code points

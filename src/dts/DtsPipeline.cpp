@@ -2,13 +2,16 @@
 
 #include <utility>
 
+#include "dts/DenseEdgeParserSimulator.h"
 #include "platform/InputText.h"
 
 namespace org::velmora::dts {
 
 DtsPipeline::DtsPipeline(std::string bytes)
     : chars_(repairUtf8Lenient(std::move(bytes))), lexer_(&chars_), tokens_(&lexer_),
-      parser_(&tokens_) {}
+      parser_(&tokens_) {
+  DenseEdgeParserSimulator::installIn(parser_);
+}
 
 DTSParser::DtsContext* DtsPipeline::tree() {
   if (tree_ == nullptr) tree_ = parser_.dts();

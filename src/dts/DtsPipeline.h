@@ -4,7 +4,7 @@
 
 #include "antlr4-runtime.h"
 #include "dts/CodePointStream.h"
-#include "dts/DTSLexer.h"
+#include "dts/FastDTSLexer.h"
 #include "dts/GuardedDTSParser.h"
 
 namespace org::velmora::dts {
@@ -13,6 +13,10 @@ namespace org::velmora::dts {
 // token stream -> parser -> tree. The tool, its tests, its benchmarks and
 // its fuzz targets all read text through this type, so what they check and
 // time is the tool's own path.
+//
+// The lexer and the parser are the generated ones, run by simulators that
+// keep their DFA edges in tables of their own (DenseEdgeLexerSimulator,
+// DenseEdgeParserSimulator); the lexer emits CompactTokens.
 //
 // The token stream keeps every token of the file, readable by absolute
 // index, for as long as the pipeline lives; the tree's nodes belong to the
@@ -37,13 +41,13 @@ class DtsPipeline {
   void lexAll() { tokens_.fill(); }
 
   CodePointStream& chars() { return chars_; }
-  DTSLexer& lexer() { return lexer_; }
+  FastDTSLexer& lexer() { return lexer_; }
   antlr4::CommonTokenStream& tokens() { return tokens_; }
   GuardedDTSParser& parser() { return parser_; }
 
  private:
   CodePointStream chars_;
-  DTSLexer lexer_;
+  FastDTSLexer lexer_;
   antlr4::CommonTokenStream tokens_;
   GuardedDTSParser parser_;
   DTSParser::DtsContext* tree_ = nullptr;

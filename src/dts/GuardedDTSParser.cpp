@@ -38,4 +38,15 @@ void GuardedDTSParser::enterRule(antlr4::ParserRuleContext* localctx, size_t sta
   DTSParser::enterRule(localctx, state, ruleIndex);
 }
 
+antlr4::Token* GuardedDTSParser::consume() {
+  // Error nodes and parse listeners take the runtime's way.
+  if (!_buildParseTrees || !_parseListeners.empty() || _errHandler->inErrorRecoveryMode(this)) {
+    return DTSParser::consume();
+  }
+  antlr4::Token* matched = getCurrentToken();
+  if (matched->getType() != antlr4::Token::EOF) getInputStream()->consume();
+  _ctx->addChild(terminalNodes_.make(matched));
+  return matched;
+}
+
 }  // namespace org::velmora::dts

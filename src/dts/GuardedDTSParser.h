@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dts/DTSParser.h"
+#include "dts/TerminalNodeArena.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DTSSLOTS_ADDRESS_SANITIZER 1
@@ -54,12 +55,15 @@ class NestingTooDeep : public std::runtime_error {
 
 // The parser the tool uses: the generated one with list-exit aware error
 // recovery and a bound on node nesting, set when a parse starts from the
-// stack left to the thread it runs on.
+// stack left to the thread it runs on. Its terminal nodes live in an arena
+// of the parser (see TerminalNodeArena); they stay until the parser goes,
+// also across reset().
 class GuardedDTSParser : public DTSParser {
  public:
   explicit GuardedDTSParser(antlr4::TokenStream* input);
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override;
+  antlr4::Token* consume() override;
 
   // The nesting limit of the last parse started (0 before one).
   std::size_t nestingLimit() const { return nestingLimit_; }
@@ -70,6 +74,7 @@ class GuardedDTSParser : public DTSParser {
   std::vector<antlr4::ParserRuleContext*> openContexts_;
   std::size_t openNodes_ = 0;  // DicContexts in openContexts_
   std::size_t nestingLimit_ = 0;
+  TerminalNodeArena terminalNodes_;
 };
 
 }  // namespace org::velmora::dts
