@@ -4,7 +4,7 @@
 
 namespace org::velmora {
 
-// A run allocates about 40 bytes per input byte, in millions of small
+// A run allocates about 25 bytes per input byte, in millions of small
 // objects (tokens, tree nodes) that live until the end. On 4 KB pages each
 // page costs a fault and a TLB entry; on a virtual machine that costs about
 // as much as the parse itself. This sets glibc's allocator up for one
