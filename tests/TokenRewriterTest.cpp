@@ -27,22 +27,10 @@ struct Edit {
 
 size_t lastOf(const Edit& edit) { return edit.last == 0 ? edit.index : edit.last; }
 
-// The edit texts live in the edit lists, which outlive the rewriters.
-void apply(TokenRewriter& rewriter, const Edit& edit) {
-  switch (edit.kind) {
-    case Kind::After:
-      rewriter.insertAfter(edit.index, edit.text);
-      break;
-    case Kind::Before:
-      rewriter.insertBefore(edit.index, edit.text);
-      break;
-    case Kind::Replace:
-      rewriter.replace(edit.index, lastOf(edit), edit.text);
-      break;
-  }
-}
-
-void apply(antlr4::TokenStreamRewriter& rewriter, const Edit& edit) {
+// Ours or the runtime's rewriter. The edit texts live in the edit lists,
+// which outlive the rewriters.
+template <typename Rewriter>
+void apply(Rewriter& rewriter, const Edit& edit) {
   switch (edit.kind) {
     case Kind::After:
       rewriter.insertAfter(edit.index, edit.text);
