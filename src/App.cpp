@@ -50,7 +50,8 @@ int App::scanAndWrite(const std::string& outputPath) {
         processDisk(diskPrefix, standardizer, *entry);
       }
     }
-    writeOutputFile(outputPath, [&standardizer](TextSink& sink) { standardizer.rewriter.render(sink); });
+    writeOutputFile(outputPath,
+                    [&standardizer](TextSink& sink) { standardizer.rewriter.render(sink); });
   } catch (const IoFailure& failure) {
     listing.closeQuietly();
     printLine(std::string("update dts error:") + failure.what());

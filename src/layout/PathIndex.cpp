@@ -48,14 +48,17 @@ PathIndex::Entry PathIndex::child(Entry parent, std::string_view component) {
   return entry;
 }
 
-void PathIndex::set(Entry entry, std::size_t tokenIndex) { nodes_.at(entry).tokenIndex = tokenIndex; }
+void PathIndex::set(Entry entry, std::size_t tokenIndex) {
+  nodes_.at(entry).tokenIndex = tokenIndex;
+}
 
 std::optional<std::size_t> PathIndex::find(std::string_view path) const {
   Entry entry = kStart;
   for (std::size_t start = 0;;) {
     const std::size_t slash = path.find('/', start);
-    const std::string_view component =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view component = slash == std::string_view::npos
+                                            ? path.substr(start)
+                                            : path.substr(start, slash - start);
     const auto next = existingChild(entry, component);
     if (!next) return std::nullopt;
     entry = *next;
@@ -69,7 +72,9 @@ std::optional<std::size_t> PathIndex::find(std::string_view path) const {
 
 std::string PathIndex::pathOf(Entry entry) const {
   std::vector<std::string_view> components;
-  for (; entry != kStart; entry = nodes_[entry].parent) components.push_back(nameOf(nodes_[entry]));
+  for (; entry != kStart; entry = nodes_[entry].parent) {
+    components.push_back(nameOf(nodes_[entry]));
+  }
   std::string path;
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if (it != components.rbegin()) path += '/';
@@ -81,7 +86,8 @@ std::string PathIndex::pathOf(Entry entry) const {
 std::vector<std::pair<std::string, std::size_t>> PathIndex::paths() const {
   std::vector<std::pair<std::string, std::size_t>> result;
   for (Entry entry = 1; entry < nodes_.size(); ++entry) {
-    if (nodes_[entry].tokenIndex != kUnset) result.emplace_back(pathOf(entry), nodes_[entry].tokenIndex);
+    const std::size_t tokenIndex = nodes_[entry].tokenIndex;
+    if (tokenIndex != kUnset) result.emplace_back(pathOf(entry), tokenIndex);
   }
   return result;
 }
