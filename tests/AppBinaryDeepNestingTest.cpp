@@ -14,6 +14,7 @@
 #include "RunProcess.h"
 #include "TempDir.h"
 #include "dts/GuardedDTSParser.h"
+#include "platform/Sanitizers.h"
 
 using org::velmora::testing::TempDir;
 

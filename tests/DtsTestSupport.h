@@ -2,9 +2,7 @@
 // Helpers shared by the DTS syntax tests: parse a text the way the tool does,
 // capture the console reports, and render a tree as a compact string.
 
-#include <codecvt>
 #include <iostream>
-#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,8 +36,7 @@ class CerrCapture {
 
 // Code points as UTF-8 bytes, for the pipeline.
 inline std::string utf8(const std::u32string& codePoints) {
-  std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t> convert;
-  return convert.to_bytes(codePoints);
+  return org::velmora::dts::CodePointStream(codePoints).toString();
 }
 
 // One parse of a text through the tool's pipeline, with the reports that
@@ -61,8 +58,6 @@ inline std::unique_ptr<Parsed> parse(const std::string& text) {
   parsed->reports = capture.lines();
   return parsed;
 }
-
-inline std::unique_ptr<Parsed> parse(const std::u32string& text) { return parse(utf8(text)); }
 
 // (rule ...) for a context, with "!" after the name when it recorded a
 // failure; a terminal as its text; an error node as err:text for a token of

@@ -17,6 +17,7 @@
 #include "TempDir.h"
 #include "platform/IoFailure.h"
 #include "platform/OutputFile.h"
+#include "platform/Sanitizers.h"
 
 extern char** environ;
 
@@ -151,14 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileOpenFailure, ::testing::ValuesIn(kOpen
 
 // Enough lines that the write takes a while; a sanitized binary is slow
 // enough with fewer.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef DTSSLOTS_ADDRESS_SANITIZER
 constexpr int kKilledRunLines = 30000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kKilledRunLines = 30000;
-#else
-constexpr int kKilledRunLines = 200000;
-#endif
 #else
 constexpr int kKilledRunLines = 200000;
 #endif

@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/Sanitizers.h"
 
 extern char** environ;
 
 // Sanitizer builds have allocators of their own, whose footprint says
 // nothing about the tool's.
-#if defined(__SANITIZE_ADDRESS__)
-#define DTSSLOTS_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DTSSLOTS_TEST_SANITIZED 1
-#endif
-#endif
-
-#ifndef DTSSLOTS_TEST_SANITIZED
+#ifndef DTSSLOTS_SANITIZED_ALLOCATOR
 namespace {
 
 using org::velmora::testing::TempDir;

@@ -6,14 +6,7 @@
 
 #include "dts/DTSParser.h"
 #include "dts/TerminalNodeArena.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DTSSLOTS_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DTSSLOTS_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "platform/Sanitizers.h"
 
 namespace org::velmora::dts {
 

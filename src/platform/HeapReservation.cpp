@@ -12,15 +12,7 @@
 #include <cstdlib>
 
 #include "platform/AddressSpace.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DTSSLOTS_SANITIZED_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define DTSSLOTS_SANITIZED_ALLOCATOR 1
-#endif
-#endif
+#include "platform/Sanitizers.h"
 
 namespace org::velmora {
 
