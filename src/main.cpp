@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   // A reader that stops early (dtsslots board.dts | head -1) must not end
   // the run: writes to its pipe then just fail, and the console drops them.
   std::signal(SIGPIPE, SIG_IGN);
+  // A limit on file size (ulimit -f) makes the output's write fail, as a
+  // full disk does, instead of killing the run with its new file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) reserveHeapForInput(toFileSystemPath(args[0]));
   try {

@@ -1,15 +1,9 @@
 // The built binary with a console stream whose reader has gone (as in
 // `dtsslots board.dts | head -1`): the run goes on, writes its output file
 // and ends with the status it has with every reader present.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,8 +11,6 @@
 #include "CiSkipPolicy.h"
 #include "RunProcess.h"
 #include "TempDir.h"
-
-extern char** environ;
 
 using org::velmora::testing::TempDir;
 using org::velmora::testing::fileExists;
@@ -31,48 +23,6 @@ namespace {
 const char* kBoard =
     "/dts-v1/;\n/ {\n internal_slot@1 { ahci { pcie_root = \"\"; ata_port = <0>; }; };\n"
     " a = <1>;;\n};\n";
-
-// The tool over `blockDirectory` as runToolOverBlockDirectory runs it, but
-// with descriptor `closedFd` a pipe whose read end is already closed, the
-// other console stream going to /dev/null, and SIGPIPE at its default as a
-// shell leaves it. Returns the exit status, -1 for a death by signal.
-int runWithReaderGone(const std::string& blockDirectory, const std::string& input,
-                      int closedFd) {
-  int ends[2];
-  if (pipe(ends) != 0) return -2;
-  close(ends[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 3 - closedFd, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], closedFd);
-  posix_spawn_file_actions_addclose(&actions, ends[1]);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> argv = mountNamespaceCommand();
-  argv.insert(argv.end(), {"sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\"",
-                           blockDirectory, DTSSLOTS_BINARY, input});
-  std::vector<char*> raw;
-  for (auto& arg : argv) raw.push_back(arg.data());
-  raw.push_back(nullptr);
-  int status = -2;
-  pid_t pid;
-  if (posix_spawnp(&pid, raw[0], &actions, &attributes, raw.data(), environ) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  }
-  close(ends[1]);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
-}
 
 struct ReaderGone {
   const char* name;
@@ -102,8 +52,11 @@ TEST_P(ClosedReader, RunEndsAsWithTheReaderPresent) {
   const std::string written = readFile(output);
   std::remove(output.c_str());
 
-  EXPECT_EQ(runWithReaderGone(dir / "blocks", input, GetParam().fd), full.status)
-      << "-1 is a death by signal";
+  // That stream's reader gone, the other stream discarded.
+  ProcessResult gone =
+      StartedProcess(toolOverBlockDirectory(dir / "blocks", {input}), GetParam().fd).wait();
+  EXPECT_EQ(gone.signal, 0);
+  EXPECT_EQ(gone.status, full.status);
   EXPECT_EQ(fileExists(output), wrote);
   EXPECT_EQ(readFile(output), written);
 }

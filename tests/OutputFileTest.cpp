@@ -1,11 +1,8 @@
 // Writing the output file: replaced whole or not at all, through links,
-// keeping the target's mode; and the binary killed while it writes.
+// keeping the target's mode.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,11 +12,9 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "platform/IoFailure.h"
 #include "platform/OutputFile.h"
-#include "platform/Sanitizers.h"
-
-extern char** environ;
 
 namespace org::velmora {
 namespace {
@@ -27,19 +22,10 @@ namespace {
 using testing::TempDir;
 using testing::fileExists;
 using testing::readFile;
+using testing::strayFiles;
 
 void writeText(const std::string& path, const std::string& text) {
   writeOutputFile(path, [&text](TextSink& sink) { sink.append(text); });
-}
-
-// Names in `dir` other than `keep`: what a write left behind.
-std::vector<std::string> strayFiles(const TempDir& dir, const std::vector<std::string>& keep) {
-  std::vector<std::string> stray;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (std::find(keep.begin(), keep.end(), name) == keep.end()) stray.push_back(name);
-  }
-  return stray;
 }
 
 mode_t modeOf(const std::string& path) {
@@ -59,7 +45,7 @@ TEST(OutputFile, NewFileGetsDefaultModeLessUmask) {
   writeText(dir / "out", "new");
   EXPECT_EQ(readFile(dir / "out"), "new");
   EXPECT_EQ(modeOf(dir / "out"), 0666 & ~currentUmask());
-  EXPECT_TRUE(strayFiles(dir, {"out"}).empty());
+  EXPECT_TRUE(strayFiles(dir.path(), {"out"}).empty());
 }
 
 TEST(OutputFile, ExistingFileIsReplacedWholeAndKeepsItsMode) {
@@ -69,7 +55,7 @@ TEST(OutputFile, ExistingFileIsReplacedWholeAndKeepsItsMode) {
   writeText(dir / "out", "short");
   EXPECT_EQ(readFile(dir / "out"), "short");
   EXPECT_EQ(modeOf(dir / "out"), 0640u);
-  EXPECT_TRUE(strayFiles(dir, {"out"}).empty());
+  EXPECT_TRUE(strayFiles(dir.path(), {"out"}).empty());
 }
 
 TEST(OutputFile, SymbolicLinkIsWrittenThrough) {
@@ -86,7 +72,7 @@ TEST(OutputFile, SymbolicLinkIsWrittenThrough) {
   writeText(dir / "sub/dangling", "made");
   EXPECT_EQ(readFile(dir / "sub/absent"), "made");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "sub/dangling"));
-  EXPECT_TRUE(strayFiles(dir, {"sub", "link"}).empty());
+  EXPECT_TRUE(strayFiles(dir.path(), {"sub", "link"}).empty());
 }
 
 TEST(OutputFile, OtherHardLinksKeepTheOldText) {
@@ -109,7 +95,7 @@ TEST(OutputFile, FailureWhileWritingLeavesTheTargetAsItWas) {
                                }),
                IoFailure);
   EXPECT_EQ(readFile(dir / "out"), old);
-  EXPECT_TRUE(strayFiles(dir, {"out"}).empty());
+  EXPECT_TRUE(strayFiles(dir.path(), {"out"}).empty());
 }
 
 struct OpenFailureCase {
@@ -135,7 +121,7 @@ TEST_P(OutputFileOpenFailure, NamesThePathAndWritesNothing) {
   } catch (const IoFailure& failure) {
     EXPECT_EQ(std::string(failure.what()), expected);
   }
-  EXPECT_TRUE(strayFiles(dir, {"dir", "file"}).empty());
+  EXPECT_TRUE(strayFiles(dir.path(), {"dir", "file"}).empty());
   EXPECT_EQ(readFile(dir / "file"), "");
 }
 
@@ -148,61 +134,25 @@ const OpenFailureCase kOpenFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OutputFileOpenFailure, ::testing::ValuesIn(kOpenFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- the binary killed while it writes ----------------------------------------
-
-// Enough lines that the write takes a while; a sanitized binary is slow
-// enough with fewer.
-#ifdef DTSSLOTS_ADDRESS_SANITIZER
-constexpr int kKilledRunLines = 30000;
-#else
-constexpr int kKilledRunLines = 200000;
-#endif
-
-// A run killed at any moment leaves the target holding either its old text
-// or the whole new one. The run is killed as soon as anything of the write
-// shows: a new file beside the target, or the target changed.
-TEST(OutputFileKilled, TargetHoldsOldOrNewTextNeverAMix) {
+// A user who may write into a directory but not read it can replace a file
+// there: the write succeeds, and the directory is never read.
+TEST(OutputFile, WriteOnlyDirectoryTakesTheNewFile) {
   TempDir dir;
-  std::string input = "/dts-v1/;\n/ {\n";
-  for (int i = 0; i < kKilledRunLines; ++i) input += "\tprop" + std::to_string(i) + " = <0x1 0x2 0x3>;\n";
-  input += "};\n";
-  const std::string inputPath = dir.write("board.dts", input);
-  const std::string old(input.size(), 'o');
-  const std::string target = dir.write("out.dts", old);
-
-  // The whole new text, from a run that is left alone.
-  const std::string reference = dir / "reference.dts";
-  std::vector<char*> argv = {const_cast<char*>(DTSSLOTS_BINARY),
-                             const_cast<char*>(inputPath.c_str()),
-                             const_cast<char*>(reference.c_str()), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, DTSSLOTS_BINARY, nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string fresh = readFile(reference);
-
-  argv[2] = const_cast<char*>(target.c_str());
-  ASSERT_EQ(posix_spawn(&pid, DTSSLOTS_BINARY, nullptr, nullptr, argv.data(), environ), 0);
-  struct stat before {};
-  ASSERT_EQ(::stat(target.c_str(), &before), 0);
-  for (;;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;  // finished before it was seen
-    struct stat now {};
-    const bool changed = ::stat(target.c_str(), &now) != 0 || now.st_size != before.st_size ||
-                         now.st_ino != before.st_ino ||
-                         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
-                         now.st_mtim.tv_sec != before.st_mtim.tv_sec;
-    if (changed || !strayFiles(dir, {"board.dts", "out.dts", "reference.dts"}).empty()) {
-      ::kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string target = dir.write("wx/out", "old");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "wx").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
   }
-  const std::string after = readFile(target);
-  EXPECT_TRUE(after == old || after == fresh)
-      << "target holds " << after.size() << " bytes, old " << old.size() << ", new "
-      << fresh.size();
+  ASSERT_EQ(::chmod((dir / "wx").c_str(), 0333), 0);
+  const std::string outcome = testing::runUnprivileged([&target] {
+    writeText(target, "new");
+    return std::string("written");
+  });
+  ASSERT_EQ(::chmod((dir / "wx").c_str(), 0755), 0);
+  EXPECT_EQ(outcome, "written");
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_TRUE(strayFiles(dir / "wx", {"out"}).empty());
 }
 
 }  // namespace

@@ -4,17 +4,11 @@
 // a TAB run stored whole per name takes many times more.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <string>
-#include <vector>
 
+#include "RunProcess.h"
 #include "TempDir.h"
 #include "platform/Sanitizers.h"
-
-extern char** environ;
 
 // Sanitizer builds have allocators of their own, whose footprint says
 // nothing about the tool's.
@@ -54,15 +48,9 @@ TEST_P(PeakMemory, StaysLinearInTheInput) {
   TempDir dir;
   const std::string input = dir.write("board.dts", GetParam().input());
   const std::string output = dir / "board.out";
-  std::vector<char*> argv = {const_cast<char*>(DTSSLOTS_BINARY), const_cast<char*>(input.c_str()),
-                             const_cast<char*>(output.c_str()), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, DTSSLOTS_BINARY, nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_LE(usage.ru_maxrss, GetParam().maxKilobytes) << "peak resident size in KB";
+  const ProcessResult run = runProcess({DTSSLOTS_BINARY, input, output});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(run.peakKilobytes, GetParam().maxKilobytes) << "peak resident size in KB";
 }
 
 const MemoryCase kMemoryCases[] = {

@@ -1,11 +1,14 @@
 #include "RunProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,30 +34,70 @@ std::string tempPath(const char* tag) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv) {
-  std::string outPath = tempPath("out");
-  std::string errPath = tempPath("err");
+StartedProcess::StartedProcess(const std::vector<std::string>& argv, int streamWithReaderGone) {
+  outPath_ = tempPath("out");
+  errPath_ = tempPath("err");
+  int ends[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // Every signal at its default action and none held back, as a shell
+  // starts a command, whatever the test runner left.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  if (streamWithReaderGone != 0 && pipe(ends) == 0) {
+    close(ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 3 - streamWithReaderGone, "/dev/null", O_WRONLY,
+                                     0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], streamWithReaderGone);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+  }
   std::vector<char*> raw;
   for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
   raw.push_back(nullptr);
-  ProcessResult result;
-  pid_t pid;
-  if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  }
+  if (posix_spawnp(&pid_, raw[0], &actions, &attributes, raw.data(), environ) != 0) pid_ = -1;
+  if (ends[1] >= 0) close(ends[1]);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
+}
+
+StartedProcess::~StartedProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+  std::remove(outPath_.c_str());
+  std::remove(errPath_.c_str());
+}
+
+ProcessResult StartedProcess::wait() {
+  ProcessResult result;
+  if (pid_ > 0) {
+    int wstatus = 0;
+    rusage usage{};
+    while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    result.peakKilobytes = usage.ru_maxrss;
+  }
+  result.out = slurp(outPath_);
+  result.err = slurp(errPath_);
   return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv) {
+  return StartedProcess(argv).wait();
 }
 
 namespace {
@@ -112,10 +155,16 @@ ProcessResult runInMountNamespace(const std::vector<std::string>& argv) {
   return runProcess(full);
 }
 
+std::vector<std::string> toolOverBlockDirectory(const std::string& blockDirectory,
+                                                const std::vector<std::string>& args) {
+  std::vector<std::string> argv = mountNamespace().command;
+  argv.insert(argv.end(), {"sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\"",
+                           blockDirectory, DTSSLOTS_BINARY});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 ProcessResult runToolOverBlockDirectory(const std::string& blockDirectory,
                                         const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {
-      "sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\"", blockDirectory, DTSSLOTS_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return runInMountNamespace(argv);
+  return runProcess(toolOverBlockDirectory(blockDirectory, args));
 }

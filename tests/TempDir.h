@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace org::velmora::testing {
 
@@ -51,6 +53,17 @@ inline std::string readFile(const std::string& path) {
 inline bool fileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// Names in `directory` other than `keep`: what a write left behind.
+inline std::vector<std::string> strayFiles(const std::string& directory,
+                                           const std::vector<std::string>& keep) {
+  std::vector<std::string> stray;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) stray.push_back(name);
+  }
+  return stray;
 }
 
 }  // namespace org::velmora::testing

@@ -1,6 +1,7 @@
 #include "platform/LargeStack.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <exception>
@@ -14,10 +15,12 @@ struct Job {
   const std::function<int()>* body;
   int result = 0;
   std::exception_ptr failure;
+  sigset_t signalMask;  // the caller's, which the job's thread takes
 };
 
 void* runJob(void* raw) {
   auto* job = static_cast<Job*>(raw);
+  pthread_sigmask(SIG_SETMASK, &job->signalMask, nullptr);
   try {
     job->result = (*job->body)();
   } catch (...) {
@@ -53,7 +56,14 @@ void* start(pthread_t& thread, Job& job, std::size_t stackBytes) {
 }  // namespace
 
 int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
-  Job job{&body, 0, nullptr};
+  Job job{&body, 0, nullptr, {}};
+  // While it waits, the calling thread holds every signal back, so that
+  // they reach the run's thread (which starts with the caller's mask): a
+  // handler then runs on the thread whose work it concerns. Held back from
+  // before the thread starts, none reaches it too early either.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &job.signalMask);
   pthread_t thread;
   std::size_t size = stackBytes;
   void* stack = start(thread, job, size);
@@ -62,10 +72,12 @@ int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) 
     stack = start(thread, job, size);
   }
   if (stack == nullptr) {
+    pthread_sigmask(SIG_SETMASK, &job.signalMask, nullptr);
     claimStackRoom();
     return body();
   }
   pthread_join(thread, nullptr);
+  pthread_sigmask(SIG_SETMASK, &job.signalMask, nullptr);
   munmap(stack, kGuardBytes + size);
   if (job.failure) std::rethrow_exception(job.failure);
   return job.result;

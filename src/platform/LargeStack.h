@@ -8,7 +8,8 @@ namespace org::velmora {
 // The parser recurses once per rule level, so a deeply nested file needs a
 // deep stack. The run therefore executes on one thread whose stack is
 // reserved large up front (pages are only committed when touched); the
-// calling thread just waits for it, so the run stays sequential.
+// calling thread just waits for it, so the run stays sequential, and holds
+// every signal back meanwhile, so that signals reach the run's thread.
 inline constexpr std::size_t kRunStackBytes = std::size_t{256} << 20;
 
 // The smallest run stack worth a thread: it still holds several hundred

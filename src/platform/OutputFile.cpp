@@ -11,6 +11,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/IoFailure.h"
+#include "platform/TemporaryFile.h"
 
 namespace org::velmora {
 namespace {
@@ -66,9 +67,9 @@ std::string followLinks(std::string path) {
   return path;
 }
 
-// A new, empty file next to `target`, created with 0666 less the umask.
-// Returns its descriptor and path, or -1 with errno set.
-int createSibling(const std::string& target, std::string& siblingPath) {
+// Creates `file` as a new, empty file next to `target`, with 0666 less the
+// umask. Returns its descriptor, or -1 with errno set.
+int createSibling(const std::string& target, TemporaryFile& file) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const std::string suffix = ".dtsslots-";
   std::string name = nameOf(target);
@@ -77,37 +78,38 @@ int createSibling(const std::string& target, std::string& siblingPath) {
   std::random_device seed;
   std::minstd_rand random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    siblingPath = prefix;
-    for (int i = 0; i < 6; ++i) siblingPath += kLetters[random() % (sizeof kLetters - 1)];
-    const int fd = openRetrying(siblingPath, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    std::string path = prefix;
+    for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = file.create(path, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Removes the new file unless it has been renamed over the target.
-class SiblingGuard {
+// Makes a rename in `directory` durable, by a sync of the directory, or
+// else of the whole file system it is on. Everything it needs is opened
+// before the rename: what cannot be had then only changes how the rename
+// is made durable, never whether the target is replaced. A directory that
+// cannot be opened (one its user may write but not read) is reached through
+// the new file, `fileFd`.
+class RenameSync {
  public:
-  explicit SiblingGuard(std::string path) : path_(std::move(path)) {}
-  SiblingGuard(const SiblingGuard&) = delete;
-  SiblingGuard& operator=(const SiblingGuard&) = delete;
-  ~SiblingGuard() {
-    if (!committed_) ::unlink(path_.c_str());
+  RenameSync(const std::string& directory, int fileFd)
+      : directory_(openRetrying(directory, O_RDONLY | O_DIRECTORY)),
+        fileSystem_(directory_.get() >= 0 ? -1 : ::fcntl(fileFd, F_DUPFD_CLOEXEC, 0)) {}
+
+  void afterRename() {
+    // Some file systems cannot sync a directory (EINVAL); the rename is all
+    // they do.
+    const int dir = directory_.get();
+    if (dir >= 0 && (::fsync(dir) == 0 || errno == EINVAL)) return;
+    ::syncfs(dir >= 0 ? dir : fileSystem_.get());
   }
-  void committed() { committed_ = true; }
 
  private:
-  std::string path_;
-  bool committed_ = false;
+  FileDescriptor directory_;
+  FileDescriptor fileSystem_;  // the new file, when the directory is not open
 };
-
-void syncDirectory(const std::string& directory) {
-  const int fd = openRetrying(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) throw transferFailure(errno);
-  FileDescriptor dir(fd);
-  // Some file systems cannot sync a directory; the rename is all they do.
-  if (::fsync(fd) != 0 && errno != EINVAL) throw transferFailure(errno);
-}
 
 void writeInPlace(const std::string& path, const std::function<void(TextSink&)>& render) {
   const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
@@ -139,10 +141,9 @@ void writeOutputFile(const std::string& path, const std::function<void(TextSink&
   }
 
   const std::string target = followLinks(path);
-  std::string siblingPath;
-  const int fd = createSibling(target, siblingPath);
+  TemporaryFile sibling;
+  const int fd = createSibling(target, sibling);
   if (fd < 0) throw openFailure(path, errno);
-  SiblingGuard guard(siblingPath);
   FileDescriptor file(fd);
   if (exists) {
     // Owner first: changing it clears set-user-ID bits that the mode sets.
@@ -156,10 +157,10 @@ void writeOutputFile(const std::string& path, const std::function<void(TextSink&
   render(sink);
   sink.flush();
   if (::fsync(fd) != 0) throw transferFailure(errno);
+  RenameSync durable(directoryOf(target), fd);
   if (const int error = file.close()) throw transferFailure(error);
-  if (::rename(siblingPath.c_str(), target.c_str()) != 0) throw openFailure(path, errno);
-  guard.committed();
-  syncDirectory(directoryOf(target));
+  if (const int error = sibling.renameTo(target)) throw openFailure(path, error);
+  durable.afterRename();
 }
 
 }  // namespace org::velmora

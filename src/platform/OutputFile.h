@@ -14,16 +14,19 @@ namespace org::velmora {
 // A regular file, or a path where nothing exists yet, is replaced whole or
 // not at all: the text goes to a new file next to the target, named
 // ".<name>.dtsslots-XXXXXX", which is synced and then renamed over the
-// target, and the directory is synced. On any failure the new file is
-// removed and the target keeps its old content; a run that is killed may
-// leave the new file behind.
+// target, and the rename is synced (the directory, or where the directory
+// cannot be opened, its whole file system). A failure is thrown only while
+// the target still holds its old content; once the rename is made, the
+// write has succeeded. The new file is removed on any failure and on a
+// termination signal (see TemporaryFile.h); only SIGKILL or the machine
+// stopping can leave it behind.
 //   - A symbolic link is written through: the link stays and the file it
 //     points to is replaced.
 //   - A replaced file keeps its permission bits (and its owner, where the
 //     process may set it); a new file gets 0666 less the umask.
 //   - A target with several hard links is replaced at the path given; its
 //     other names keep the old content.
-//   - The target must be writable (a read-only file is refused as before),
+//   - The target must be writable (a read-only file is refused),
 //     and its directory must be writable too.
 // Anything else that exists at `path` (a device, a pipe) is opened and
 // written in place.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace org::velmora {
+
+// A new file that is either renamed over its target or removed: a failure
+// removes it when the object goes, and a termination signal (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT) that arrives while it exists removes it and then
+// ends the process by that same signal, with its default action. Only
+// SIGKILL, or the machine stopping, can leave it behind.
+//
+// The signal handlers are installed while an object lives and the former
+// actions come back when it goes; a signal the process ignores stays
+// ignored. One object at a time. The process's other threads must hold
+// these signals back (the thread that waits for the run's thread does, see
+// LargeStack.h), so that the handler runs on the thread that makes, renames
+// and removes the file.
+class TemporaryFile {
+ public:
+  TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  // Removes the file unless it was renamed; restores the signal actions.
+  ~TemporaryFile();
+
+  // Creates `path`, which must not exist yet, for writing with `mode` (less
+  // the umask). Returns the descriptor, or -1 with errno set; after a
+  // failure another path may be tried.
+  int create(const std::string& path, mode_t mode);
+
+  // Renames the file to `target`. Returns 0, or the errno of the failure
+  // (the file then stays, to be removed when the object goes).
+  int renameTo(const std::string& target);
+
+ private:
+  std::string path_;
+  bool exists_ = false;
+};
+
+}  // namespace org::velmora
