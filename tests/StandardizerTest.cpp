@@ -212,6 +212,35 @@ const PutCase kPutCases[] = {
     {"ListAfterCellsOnSameLineKept", "/dts-v1/; / {\nk = <1>; j = <2>, <3>;\n};", "/k", "<9>",
      "modify path /k\n[ok] value <9>\n",
      crlfLines({"/dts-v1/;", "/ {", "\tk = <9>; j = <2>, <3>;", "};"})},
+    // A ";" inside the brackets: the value ends at the first closing bracket
+    // after it, and the entries after that stay.
+    {"SemicolonInCellsEntryAfterKept", "/dts-v1/; / {\nata_port = <1;2>; other = <3>;\n};",
+     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = <3>;", "};"})},
+    {"SemicolonInBytesEntryAfterKept", "/dts-v1/; / {\nata_port = [1;2]; other = [3];\n};",
+     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = [3];", "};"})},
+    {"TextAfterSemicolonInCellsKept", "/dts-v1/; / {\nata_port = <1;2>x; y = <3>;\n};",
+     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>x; y = <3>;", "};"})},
+    {"ListEndingInSemicolonCellsEntryAfterKept",
+     "/dts-v1/; / {\nata_port = \"a\", <1;2>; x = <3>;\n};", "/ata_port", "<0x07>",
+     "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; x = <3>;", "};"})},
+    // Closing brackets of either kind end the value: a "]" in a "<...>" token
+    // or a ">" in a "[...]" one stops it short of the next entry.
+    {"SquareBracketBeforeSemicolonInCellsEndsValue",
+     "/dts-v1/; / {\nata_port = <1]; x = <2>;\n};", "/ata_port", "<0x07>",
+     "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; x = <2>;", "};"})},
+    {"AngleBracketAfterSemicolonInBytesEndsValue",
+     "/dts-v1/; / {\nata_port = [1;2>; other = [3];\n};", "/ata_port", "<0x07>",
+     "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = [3];", "};"})},
+    // A token ending at the bracket that ends the value is replaced whole.
+    {"SemicolonInCellsAloneReplacedWhole", "/dts-v1/; / {\nata_port = <1;2>;\n};", "/ata_port",
+     "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
+     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>;", "};"})},
     // A ";" inside a quoted string is part of the string.
     {"SemicolonInStringIsValue", "/dts-v1/; / {\ns = \"a; b\";\n};", "/s", "\"c\"",
      "modify path /s\n[ok] value \"c\"\n", crlfLines({"/dts-v1/;", "/ {", "\ts = \"c\";", "};"})},

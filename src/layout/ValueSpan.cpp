@@ -18,23 +18,18 @@ bool isValue(antlr4::BufferedTokenStream& tokens, std::size_t index) {
          type == DTSParser::NUMBER;
 }
 
-// For a "<...>" or "[...]" token that holds a ";": the text after the last
-// closing bracket before that ";". Empty when the whole token is the value.
+// For a "<...>" or "[...]" token that holds a ";": the text after the
+// closing bracket that ends its value. Empty when the whole token is the value.
 std::string tailAfterValue(antlr4::Token& token) {
-  char closing;
-  if (token.getType() == DTSParser::NUMBER2) {
-    closing = '>';
-  } else if (token.getType() == DTSParser::ARR) {
-    closing = ']';
-  } else {
-    return "";
-  }
+  if (token.getType() != DTSParser::NUMBER2 && token.getType() != DTSParser::ARR) return "";
   const std::string text = token.getText();
   const std::size_t semicolon = text.find(';');
   if (semicolon == std::string::npos) return "";
-  const std::size_t close = text.rfind(closing, semicolon);
-  // "<;...>": no value ends before the ";"; the token is taken whole.
-  if (close == std::string::npos) return "";
+  // A bracket of either kind ends the value: with only the token's own kind,
+  // "<1]; x = <2>" and "[1;2>; x = [3]" would lose x.
+  std::size_t close = text.find_last_of(">]", semicolon);
+  // Found: the token itself ends with one.
+  if (close == std::string::npos) close = text.find_first_of(">]", semicolon);
   return text.substr(close + 1);
 }
 

@@ -25,9 +25,14 @@ struct ValueSpan {
 // - Anything else is the one token at `first`.
 // - The lexer takes a "<" or "[" value to the last ">" or "]" of its line,
 //   so one such token may swallow the ";" and further entries written on
-//   the same line ("<1>; speed = <3>"). The value then ends at the last ">"
-//   (or "]") before the token's first ";": the rest of that token is kept,
-//   and the span ends with it.
+//   the same line ("<1>; speed = <3>", "<1;2>; speed = <3>"). In a token
+//   that holds a ";" the value ends at the last closing bracket, ">" or
+//   "]", before its first ";"; with none there, at its first closing
+//   bracket after it. The rest of that token is kept, written unchanged
+//   after the new value, and a list ends with that token. So the text
+//   replaced never runs past a ";" that follows a closing bracket, such as
+//   the one ending an entry with a bracketed value: the entries after it
+//   stay.
 std::optional<ValueSpan> findValueSpan(antlr4::BufferedTokenStream& tokens, std::size_t first);
 
 }  // namespace org::velmora
