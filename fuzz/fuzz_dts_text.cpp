@@ -47,8 +47,8 @@ void runTextPath(std::string_view bytes) {
   standardizer.put(indexedPath(standardizer, bytes), "<0x01>");
   const std::string text = standardizer.rewriter.getText();
 
-  // The output is written as UTF-8: token texts are re-encoded from the
-  // decoded code points, so they must come back well formed.
+  // The output is written as UTF-8: token texts are slices of the input as
+  // repaired to well-formed UTF-8, and a slice must never cut a character.
   if (org::velmora::findUtf8Fault(text)) {
     std::cerr.clear();
     std::cerr << "rendered text is not valid UTF-8\n";

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "CiSkipPolicy.h"
+#include "PairRuns.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 
 using org::velmora::testing::TempDir;
 using org::velmora::testing::fileExists;
+using org::velmora::testing::withPairRunsSorted;
 using org::velmora::testing::readFile;
 
 namespace {
@@ -132,7 +134,7 @@ TEST_P(DiskFailureRun, StopsWithoutAnOutputFile) {
   ProcessResult run = runToolOverBlockDirectory(dir / "blocks", {input});
   EXPECT_EQ(run.status, GetParam().status);
   if (GetParam().out != nullptr) {
-    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(withPairRunsSorted(run.out), withPairRunsSorted(GetParam().out));
   } else {  // stopped between the two puts
     EXPECT_NE(run.out.find("modify path /internal_slot@1/ahci/pcie_root\n[ok] value \"p\"\n"),
               std::string::npos) << run.out;

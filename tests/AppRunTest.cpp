@@ -45,54 +45,66 @@ class AppRun : public testing::Test {
   std::string blocks() const { return dir.write("blocks/.keep", ""), dir / "blocks"; }
 };
 
-TEST_F(AppRun, DefaultOutputPathAppendsOut) {
-  std::string input = dir.write("board.dts", kBoard);
-  AppOutcome run = runApp({input}, blocks());
+// "@" stands for the input file's path and "%D" for the test's directory.
+std::string expand(std::string text, const std::string& input, const TempDir& dir) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, input);
+  for (std::size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir.path());
+  return text;
+}
+
+struct WrittenRun {
+  const char* name;
+  std::string input;              // the input file's text
+  std::vector<std::string> args;  // with "@" and "%D"
+  const char* existingOutput;     // what the output path holds before; nullptr: nothing
+  const char* output;             // where the result is expected, with "@" and "%D"
+  std::string written;
+  std::string err;
+};
+
+void PrintTo(const WrittenRun& c, std::ostream* out) { *out << c.name; }
+
+class Written : public testing::TestWithParam<WrittenRun> {};
+
+TEST_P(Written, HoldsTheFormattedTextAndLeavesTheInput) {
+  const WrittenRun& c = GetParam();
+  TempDir dir;
+  const std::string input = dir.write("board.dts", c.input);
+  const std::string output = expand(c.output, input, dir);
+  if (c.existingOutput != nullptr) dir.write(output.substr(dir.path().size() + 1), c.existingOutput);
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(expand(arg, input, dir));
+  dir.write("blocks/.keep", "");
+  AppOutcome run = runApp(args, dir / "blocks");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(readFile(input + ".out"), kBoardFormatted);
-  EXPECT_EQ(readFile(input), kBoard);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(readFile(output), c.written);
+  if (output != input) EXPECT_EQ(readFile(input), c.input);
 }
 
-TEST_F(AppRun, SameFileTwiceIsReplacedByTheFormattedText) {
-  std::string input = dir.write("board.dts", kBoard);
-  AppOutcome run = runApp({input, input}, blocks());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readFile(input), kBoardFormatted);
-}
-
-TEST_F(AppRun, TrailingSlashOfTheOutputPathIsDropped) {
-  std::string input = dir.write("board.dts", kBoard);
-  AppOutcome run = runApp({input, dir / "result/"}, blocks());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readFile(dir / "result"), kBoardFormatted);
-}
-
-TEST_F(AppRun, LongerExistingOutputHoldsExactlyTheNewText) {
-  std::string input = dir.write("board.dts", kBoard);
-  std::string output = dir.write("out.dts", std::string(10000, 'x'));
-  AppOutcome run = runApp({input, output}, blocks());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readFile(output), kBoardFormatted);
-}
-
-TEST_F(AppRun, InvalidUtf8InAStringBecomesReplacementCharacter) {
-  std::string input = dir.write("board.dts", kHeader + "/ { s = \"a\xff\xc3z\"; };\n");
-  AppOutcome run = runApp({input}, blocks());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(readFile(input + ".out"),
-            "/dts-v1/;\r\n/ {\r\n\ts = \"a\xEF\xBF\xBD\xEF\xBF\xBDz\";\r\n};\r\n");
-}
-
-TEST_F(AppRun, SyntaxErrorsAreReportedAndTheOutputStillWritten) {
-  std::string input = dir.write("board.dts", kHeader + "/ {\n\ta = <1>;;\n};\n");
-  AppOutcome run = runApp({input}, blocks());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "line 3:9 extraneous input ';' expecting {'}', KEY}\n");
-  // The stray ';' is rendered without layout edits.
-  EXPECT_EQ(readFile(input + ".out"), "/dts-v1/;\r\n/ {\r\n\ta = <1>;\r\n;};\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Written,
+    testing::Values(
+        WrittenRun{"DefaultOutputPathAppendsOut", kBoard, {"@"}, nullptr, "@.out",
+                   kBoardFormatted, ""},
+        WrittenRun{"SameFileTwiceIsReplaced", kBoard, {"@", "@"}, nullptr, "@", kBoardFormatted,
+                   ""},
+        WrittenRun{"TrailingSlashOfTheOutputPathIsDropped", kBoard, {"@", "%D/result/"}, nullptr,
+                   "%D/result", kBoardFormatted, ""},
+        WrittenRun{"LongerExistingOutputHoldsExactlyTheNewText", kBoard, {"@", "%D/out.dts"},
+                   "a longer text than the formatted board, by far: ..........................."
+                   "...............................................................",
+                   "%D/out.dts", kBoardFormatted, ""},
+        WrittenRun{"InvalidUtf8InAStringBecomesReplacementCharacter",
+                   kHeader + "/ { s = \"a\xff\xc3z\"; };\n", {"@"}, nullptr, "@.out",
+                   "/dts-v1/;\r\n/ {\r\n\ts = \"a\xEF\xBF\xBD\xEF\xBF\xBDz\";\r\n};\r\n", ""},
+        // The stray ";" is reported, and rendered without layout edits.
+        WrittenRun{"SyntaxErrorsAreReportedAndTheOutputStillWritten",
+                   kHeader + "/ {\n\ta = <1>;;\n};\n", {"@"}, nullptr, "@.out",
+                   "/dts-v1/;\r\n/ {\r\n\ta = <1>;\r\n;};\r\n",
+                   "line 3:9 extraneous input ';' expecting {'}', KEY}\n"}),
+    [](const testing::TestParamInfo<WrittenRun>& info) { return info.param.name; });
 
 TEST_F(AppRun, UnreadableInputStopsBeforeTheListingIsOpened) {
   // The block directory does not exist either: a listing opened would say so
