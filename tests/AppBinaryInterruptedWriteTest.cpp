@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         Interruption{"Interrupt", SIGINT, nullptr, -1, "", false},
         Interruption{"Quit", SIGQUIT, nullptr, -1, "", false},
         // A limit on file size fails the write as a full disk does.
-        Interruption{"FileSizeLimit", 0, "1000000", 1, "update dts error:File too large\n",
+        Interruption{"FileSizeLimit", 0, "100000", 1, "update dts error:File too large\n",
                      false}),
     [](const testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
