@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "platform/StackRoom.h"
 
@@ -52,7 +54,8 @@ void* start(pthread_t& thread, Job& job, std::size_t stackBytes) {
 
 }  // namespace
 
-int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
+int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes,
+                      std::size_t leastStackBytes) {
   Job job{&body, 0, nullptr};
   pthread_t thread;
   std::size_t size = stackBytes;
@@ -63,6 +66,12 @@ int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) 
   }
   if (stack == nullptr) {
     claimStackRoom();
+    const std::size_t room = stackRoomBelowCaller();
+    if (room < leastStackBytes) {
+      throw std::runtime_error("not enough stack: " + std::to_string(room >> 10) +
+                               " KB left, a run needs " + std::to_string(leastStackBytes >> 10) +
+                               " KB");
+    }
     return body();
   }
   pthread_join(thread, nullptr);
