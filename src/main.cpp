@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App.h"
+#include "dts/GuardedDTSParser.h"
 #include "platform/Console.h"
 #include "platform/FileSystemPath.h"
 #include "platform/HeapReservation.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
       const int status = app.main(args);
       keepUntilProcessExit(app.takeParsedInput());
       return status;
-    });
+    }, kRunStackBytes, dts::kLeastRunStackBytes);
   } catch (const ProcessExit& exit) {
     return exit.status;
   } catch (const std::exception& failure) {

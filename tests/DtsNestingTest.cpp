@@ -81,9 +81,12 @@ TEST(DtsNestingTest, LimitItselfIsAccepted) {
 
 // On a stack smaller than the run's the limit is what fits in it: a deeper
 // file is refused and one at the limit parses, also when cut off (error
-// recovery at the deepest level), none overflowing it.
-TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
-  const size_t stackBytes = size_t{4} << 20;
+// recovery at the deepest level), none overflowing it. Stacks smaller than
+// the most kept beyond the levels still hold levels.
+class DtsNestingStackTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(DtsNestingStackTest, LimitFollowsTheStackOfTheParsingThread) {
+  const size_t stackBytes = GetParam();
   const std::string deep = nested(kMaxNestingDepth, true);
   size_t limit = 0;
   org::velmora::runWithLargeStack([&] {
@@ -106,6 +109,35 @@ TEST(DtsNestingTest, LimitFollowsTheStackOfTheParsingThread) {
     EXPECT_EQ(dtstest::parse(nested(limit, false))->reports.size(), 1u);
     return 0;
   }, stackBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(StackBytes, DtsNestingStackTest,
+                         testing::Values(size_t{4} << 20, size_t{256} << 10, size_t{128} << 10));
+
+// The part kept free beyond the levels follows the room: a third of it,
+// but no less than the least and no more than the most kept.
+TEST(DtsNestingTest, KeptPartFollowsTheRoom) {
+  using namespace org::velmora::dts;
+  constexpr size_t KB = 1024;
+  struct Case {
+    size_t room;
+    size_t kept;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {0, kStackBytesKeptLeast, 0},
+      {kStackBytesKeptLeast, kStackBytesKeptLeast, 0},
+      {kLeastRunStackBytes, kStackBytesKeptLeast, 16},
+      {240 * KB, 80 * KB, 160 * KB / kStackBytesPerLevel},
+      {768 * KB, 256 * KB, 512 * KB / kStackBytesPerLevel},
+      {8192 * KB, 256 * KB, 7936 * KB / kStackBytesPerLevel},
+      {size_t{256} << 20, 256 * KB, kMaxNestingDepth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    EXPECT_EQ(stackBytesKeptOf(c.room), c.kept);
+    EXPECT_EQ(nestingLimitFor(c.room), c.limit);
+  }
 }
 
 class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};

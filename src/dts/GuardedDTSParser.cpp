@@ -9,9 +9,14 @@
 
 namespace org::velmora::dts {
 
+std::size_t stackBytesKeptOf(std::size_t stackRoom) {
+  return std::clamp(stackRoom / 3, kStackBytesKeptLeast, kStackBytesKept);
+}
+
 std::size_t nestingLimitFor(std::size_t stackRoom) {
-  if (stackRoom <= kStackBytesKept) return 0;
-  return std::min(kMaxNestingDepth, (stackRoom - kStackBytesKept) / kStackBytesPerLevel);
+  const std::size_t kept = stackBytesKeptOf(stackRoom);
+  if (stackRoom <= kept) return 0;
+  return std::min(kMaxNestingDepth, (stackRoom - kept) / kStackBytesPerLevel);
 }
 
 NestingTooDeep::NestingTooDeep(std::size_t limit)

@@ -28,14 +28,39 @@ inline constexpr std::size_t kStackBytesPerLevel = 3072;
 #else
 inline constexpr std::size_t kStackBytesPerLevel = 1024;
 #endif
-// Stack kept free beyond the levels: for unwinding NestingTooDeep and for
-// the error reports made at the deepest level.
+
+// Stack kept free beyond the levels, for the error reports made at the
+// deepest level and for unwinding NestingTooDeep: a third of the room,
+// between the least and the most below, so that a small stack (the main
+// thread's under a low stack limit) still holds levels. The most is reached
+// at 768 KB of room, so every stack a run's thread is given keeps it.
+//
+// bench/dts_stack_beyond_levels measures what a parse takes beyond its
+// levels, whatever the error at the deepest level, and the refusal there:
+// at most 5.0 KB (8.6 KB with AddressSanitizer, 5.4 KB in a debug build);
+// a whole run of the sample, its parse included, takes 5.4 KB (12 KB,
+// 6.5 KB). The least kept is some five times the larger of the two.
+#ifdef DTSSLOTS_ADDRESS_SANITIZER
+inline constexpr std::size_t kStackBytesKeptLeast = std::size_t{64} << 10;
+#else
+inline constexpr std::size_t kStackBytesKeptLeast = std::size_t{32} << 10;
+#endif
 inline constexpr std::size_t kStackBytesKept = std::size_t{256} << 10;
 
+// The least stack a run may start on when it has no thread of its own (see
+// runWithLargeStack): what is kept and 16 levels. With less the run is
+// refused before it reads anything.
+inline constexpr std::size_t kLeastRunStackBytes = kStackBytesKeptLeast + 16 * kStackBytesPerLevel;
+
+// The part of `stackRoom` that a parse keeps free beyond its levels.
+std::size_t stackBytesKeptOf(std::size_t stackRoom);
+
 // The nesting a parse may reach with `stackRoom` bytes of stack below its
-// start, capped at kMaxNestingDepth. On the run's large stack this is
-// kMaxNestingDepth; on a smaller one (the thread could not be had) it is
-// what fits, so that a deep file is refused instead of overflowing it.
+// start: what is left once the kept part is set aside, at
+// kStackBytesPerLevel a level, capped at kMaxNestingDepth. On the run's
+// large stack this is kMaxNestingDepth; on a smaller one (no such thread
+// could be had) it is what fits, so that a deep file is refused instead of
+// overflowing it.
 std::size_t nestingLimitFor(std::size_t stackRoom);
 
 // Thrown by the parse when nodes are nested deeper than its nesting limit.

@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace org::velmora {
+namespace {
+
+constexpr std::size_t kReadChunkBytes = std::size_t{1} << 16;
+
+}  // namespace
 
 FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) ::close(fd_);
@@ -32,15 +38,17 @@ int readToEnd(int fd, std::string& bytes) {
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     bytes.reserve(bytes.size() + static_cast<std::size_t>(info.st_size));
   }
-  char buffer[1 << 16];
+  // On the heap: without a thread of its own the run may have only a small
+  // stack, and this buffer would fill it.
+  const std::unique_ptr<char[]> buffer(new char[kReadChunkBytes]);
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer.get(), kReadChunkBytes);
     if (got == 0) return 0;
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    bytes.append(buffer.get(), static_cast<std::size_t>(got));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "platform/StackRoom.h"
 
@@ -55,7 +57,8 @@ void* start(pthread_t& thread, Job& job, std::size_t stackBytes) {
 
 }  // namespace
 
-int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) {
+int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes,
+                      std::size_t leastStackBytes) {
   Job job{&body, 0, nullptr, {}};
   // While it waits, the calling thread holds every signal back, so that
   // they reach the run's thread (which starts with the caller's mask): a
@@ -74,6 +77,12 @@ int runWithLargeStack(const std::function<int()>& body, std::size_t stackBytes) 
   if (stack == nullptr) {
     pthread_sigmask(SIG_SETMASK, &job.signalMask, nullptr);
     claimStackRoom();
+    const std::size_t room = stackRoomBelowCaller();
+    if (room < leastStackBytes) {
+      throw std::runtime_error("not enough stack: " + std::to_string(room >> 10) +
+                               " KB left, a run needs " + std::to_string(leastStackBytes >> 10) +
+                               " KB");
+    }
     return body();
   }
   pthread_join(thread, nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <random>
 #include <string_view>
 
@@ -75,8 +76,9 @@ int createSibling(const std::string& target, TemporaryFile& file) {
   std::string name = nameOf(target);
   name.resize(std::min(name.size(), kMaxNameBytes - 1 - suffix.size() - 6));
   const std::string prefix = directoryOf(target) + "/." + name + suffix;
-  std::random_device seed;
-  std::minstd_rand random(seed());
+  // Its state (some 5 KB) stays off the stack, which may be small.
+  const auto seed = std::make_unique<std::random_device>();
+  std::minstd_rand random((*seed)());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = prefix;
     for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];

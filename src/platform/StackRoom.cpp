@@ -13,10 +13,13 @@ namespace org::velmora {
 namespace {
 
 constexpr std::size_t kFallbackStackBytes = std::size_t{8} << 20;
-// Left unclaimed: the gap the kernel keeps below a stack, and what else the
-// process still maps.
-constexpr std::size_t kUnclaimedBytes = std::size_t{1} << 20;
 constexpr std::size_t kPageBytes = 4096;
+// Of the address space left, left unclaimed: the gap the kernel keeps below
+// a stack, and what else the process still maps.
+constexpr std::size_t kUnclaimedAddressBytes = std::size_t{1} << 20;
+// Of the stack's room, left untouched: touchStack's own frame lies below the
+// caller's, and a touch beyond the stack's limit is a crash.
+constexpr std::size_t kUntouchedRoomBytes = kPageBytes;
 
 // Lowest stack address claimStackRoom grew to on this thread; 0: none.
 thread_local std::uintptr_t tClaimedLowest = 0;
@@ -69,8 +72,14 @@ __attribute__((noinline)) void claimStackRoom() {
   const std::size_t left = addressSpaceLeft();
   if (left == SIZE_MAX) return;
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  const std::size_t wanted = std::min(reportedRoom(here), left);
-  tClaimedLowest = wanted > kUnclaimedBytes ? touchStack(wanted - kUnclaimedBytes) : here;
+  const std::size_t room = reportedRoom(here);
+  // Each margin comes off what it is for: the page off the stack's room,
+  // the megabyte off the address space, so that a 1 MB stack is claimed
+  // whole where the space left allows.
+  const std::size_t wanted =
+      std::min(room > kUntouchedRoomBytes ? room - kUntouchedRoomBytes : 0,
+               left > kUnclaimedAddressBytes ? left - kUnclaimedAddressBytes : 0);
+  tClaimedLowest = wanted > 0 ? touchStack(wanted) : here;
 }
 
 }  // namespace org::velmora

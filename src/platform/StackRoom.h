@@ -14,9 +14,11 @@ std::size_t stackRoomBelowCaller();
 // A stack that grows on demand (the main thread's) may, under a limit on
 // address space (ulimit -v), find its room taken by the heap when it gets
 // there, and a growth that fails is a crash. This grows the calling
-// thread's stack now, as far as its room and the address space left allow,
-// and from then on stackRoomBelowCaller() counts only what was grown.
-// Without such a limit it does nothing.
+// thread's stack now, as far as both allow: its room, less a page for its
+// own frame, and the address space left, less 1 MB for the gap the kernel
+// keeps below a stack and for what else the process maps. From then on
+// stackRoomBelowCaller() counts only what was grown. Without such a limit
+// it does nothing.
 void claimStackRoom();
 
 }  // namespace org::velmora
