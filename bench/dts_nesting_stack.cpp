@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "../tests/NestedDts.h"
 #include "StackHighWater.h"
 #include "dts/DTSBaseListener.h"
 #include "dts/DtsPipeline.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace org::velmora::dts;
+using org::velmora::testing::nestedDts;
 
 constexpr std::size_t kStackBytes = std::size_t{256} << 20;
 
@@ -28,15 +30,6 @@ struct Run {
   double seconds = 0;
 };
 
-std::string nested(std::size_t depth, bool closed) {
-  std::string text = "/dts-v1/;\n/ {\n";
-  for (std::size_t level = 1; level < depth; ++level) text += "n {\n";
-  text += "a = <1>;\n";
-  if (closed) {
-    for (std::size_t level = 0; level < depth; ++level) text += "};\n";
-  }
-  return text;
-}
 
 void parseAndWalk(Run* run) {
   auto start = std::chrono::steady_clock::now();
@@ -55,7 +48,7 @@ void parseAndWalk(Run* run) {
 }
 
 void measure(const char* shape, std::size_t depth, bool closed) {
-  Run run{nested(depth, closed)};
+  Run run{nestedDts(depth, closed)};
   std::uintptr_t start = 0;
   const std::uintptr_t lowest = stackbench::lowestTouched(
       [&] {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/NestedDts.h"
 #include "App.h"
 #include "StackHighWater.h"
 #include "dts/DtsPipeline.h"
@@ -25,6 +26,7 @@ namespace {
 
 using org::velmora::dts::DtsPipeline;
 using org::velmora::dts::kMaxNestingDepth;
+using org::velmora::testing::nestedDts;
 
 constexpr std::size_t kStackBytes = std::size_t{256} << 20;
 
@@ -46,15 +48,6 @@ const Shape kShapes[] = {
     {"cut off in a string", "a = \"open", false},
 };
 
-std::string nested(std::size_t depth, const Shape& shape) {
-  std::string text = "/dts-v1/;\n/ {\n";
-  for (std::size_t level = 1; level < depth; ++level) text += "n {\n";
-  text += shape.innermost;
-  if (shape.closed) {
-    for (std::size_t level = 0; level < depth; ++level) text += "};\n";
-  }
-  return text;
-}
 
 // Stack the parse of `text` goes below the caller of tree().
 __attribute__((noinline)) void parseFrom(DtsPipeline& pipeline, std::uintptr_t& start) {
@@ -133,22 +126,26 @@ int main(int argc, char** argv) {
   // A level's cost, from two depths of the plain shape.
   const std::size_t low = 1000;
   const std::size_t high = 11000;
-  const std::size_t lowBytes = inChild([&] { return parseStack(nested(low, kShapes[0])); });
-  const std::size_t highBytes = inChild([&] { return parseStack(nested(high, kShapes[0])); });
+  const Shape& plain = kShapes[0];
+  const std::size_t lowBytes =
+      inChild([&] { return parseStack(nestedDts(low, plain.closed, plain.innermost)); });
+  const std::size_t highBytes =
+      inChild([&] { return parseStack(nestedDts(high, plain.closed, plain.innermost)); });
   const double perLevel = static_cast<double>(highBytes - lowBytes) / (high - low);
   std::printf("a level: %.1f bytes\nbeyond the levels, by depth:\n", perLevel);
   std::printf("%-24s %8s %8s %8s %8s\n", "", "1", "3", "100", "10000");
   for (const Shape& shape : kShapes) {
     std::printf("%-24s", shape.name);
     for (std::size_t depth : {1, 3, 100, 10000}) {
-      const std::size_t used = inChild([&] { return parseStack(nested(depth, shape)); });
+      const std::size_t used =
+          inChild([&] { return parseStack(nestedDts(depth, shape.closed, shape.innermost)); });
       std::printf(" %8.0f", used - perLevel * depth);
     }
     std::printf("\n");
   }
   // The limit's own refusal, on stacks whose room sets it low: a file
   // deeper than any limit is refused one level past it.
-  const std::string tooDeep = nested(kMaxNestingDepth + 1, kShapes[0]);
+  const std::string tooDeep = nestedDts(kMaxNestingDepth + 1, plain.closed, plain.innermost);
   for (std::size_t stackBytes : {std::size_t{64} << 10, std::size_t{256} << 10,
                                  std::size_t{1} << 20, std::size_t{4} << 20}) {
     struct Refusal {

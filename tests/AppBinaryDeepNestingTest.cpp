@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "NestedDts.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 #include "dts/GuardedDTSParser.h"
 #include "platform/Sanitizers.h"
 
+using org::velmora::testing::nestedDts;
 using org::velmora::testing::readFile;
 using org::velmora::testing::TempDir;
 
@@ -29,13 +31,6 @@ constexpr const char* kNestedTooDeep = "dtsslots: nodes nested deeper than %zu l
 constexpr const char* kNotEnoughStack =
     "dtsslots: not enough stack: %zu KB left, a run needs %zu KB";
 
-std::string nested(std::size_t depth) {
-  std::string text = "/dts-v1/;\n/ {\n";
-  for (std::size_t level = 1; level < depth; ++level) text += "n {\n";
-  text += "a = <1>;\n";
-  for (std::size_t level = 0; level < depth; ++level) text += "};\n";
-  return text;
-}
 
 // A directory that an unprivileged run can read and write, holding a copy
 // of the binary (whose own directory it may not be able to reach).
@@ -106,7 +101,7 @@ class DeepNestingUnderLimits : public testing::TestWithParam<Limits> {};
 TEST_P(DeepNestingUnderLimits, EndsWithADiagnosticNotASignal) {
   const Limits& limits = GetParam();
   RunDirectory run;
-  const std::string input = run.dir.write("deep.dts", nested(kDepth));
+  const std::string input = run.dir.write("deep.dts", nestedDts(kDepth));
   // The output, a TAB per level on every line, runs to gigabytes: it goes
   // to /dev/null, which is written in place.
   ProcessResult result = runProcess(

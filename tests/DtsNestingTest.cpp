@@ -7,6 +7,7 @@
 
 #include "dts/DTSBaseListener.h"
 #include "DtsTestSupport.h"
+#include "NestedDts.h"
 #include "dts/IterativeTreeWalker.h"
 #include "platform/LargeStack.h"
 
@@ -14,21 +15,11 @@ namespace {
 
 using org::velmora::dts::kMaxNestingDepth;
 using org::velmora::dts::NestingTooDeep;
+using org::velmora::testing::nestedDts;
 
 static_assert(!std::is_base_of_v<antlr4::RecognitionException, NestingTooDeep>,
               "the rules must not catch and recover from it");
 
-// `depth` nested nodes with a property in the innermost one; `closed`
-// decides whether the file goes on to close them.
-std::string nested(size_t depth, bool closed) {
-  std::string text = "/dts-v1/;\n/ {\n";
-  for (size_t level = 1; level < depth; ++level) text += "n {\n";
-  text += "a = <1>;\n";
-  if (closed) {
-    for (size_t level = 0; level < depth; ++level) text += "};\n";
-  }
-  return text;
-}
 
 struct TerminalCounter : org::velmora::dts::DTSBaseListener {
   size_t terminals = 0;
@@ -40,7 +31,7 @@ struct TerminalCounter : org::velmora::dts::DTSBaseListener {
 TEST(DtsNestingTest, DeepFileParsesAndWalks) {
   const size_t depth = 10000;
   org::velmora::runWithLargeStack([&] {
-    auto parsed = dtstest::parse(nested(depth, true));
+    auto parsed = dtstest::parse(nestedDts(depth, true));
     EXPECT_TRUE(parsed->reports.empty());
     TerminalCounter counter;
     org::velmora::dts::IterativeTreeWalker().walk(&counter, parsed->tree);
@@ -55,7 +46,7 @@ TEST(DtsNestingTest, DeepFileParsesAndWalks) {
 TEST(DtsNestingTest, DeepFileCutOffIsRepaired) {
   const size_t depth = 10000;
   org::velmora::runWithLargeStack([&] {
-    auto parsed = dtstest::parse(nested(depth, false));
+    auto parsed = dtstest::parse(nestedDts(depth, false));
     EXPECT_EQ(parsed->reports, std::vector<std::string>{
                                    "line " + std::to_string(depth + 3) +
                                    ":0 extraneous input '<EOF>' expecting {'}', KEY}"});
@@ -73,7 +64,7 @@ TEST(DtsNestingTest, DeepFileCutOffIsRepaired) {
 
 TEST(DtsNestingTest, LimitItselfIsAccepted) {
   org::velmora::runWithLargeStack([] {
-    auto parsed = dtstest::parse(nested(kMaxNestingDepth, true));
+    auto parsed = dtstest::parse(nestedDts(kMaxNestingDepth, true));
     EXPECT_TRUE(parsed->reports.empty());
     return 0;
   });
@@ -87,7 +78,7 @@ class DtsNestingStackTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(DtsNestingStackTest, LimitFollowsTheStackOfTheParsingThread) {
   const size_t stackBytes = GetParam();
-  const std::string deep = nested(kMaxNestingDepth, true);
+  const std::string deep = nestedDts(kMaxNestingDepth, true);
   size_t limit = 0;
   org::velmora::runWithLargeStack([&] {
     dtstest::Parsed parsed(deep);
@@ -105,8 +96,8 @@ TEST_P(DtsNestingStackTest, LimitFollowsTheStackOfTheParsingThread) {
   ASSERT_GT(limit, 0u);
   ASSERT_LT(limit, kMaxNestingDepth);
   org::velmora::runWithLargeStack([&] {
-    EXPECT_TRUE(dtstest::parse(nested(limit, true))->reports.empty());
-    EXPECT_EQ(dtstest::parse(nested(limit, false))->reports.size(), 1u);
+    EXPECT_TRUE(dtstest::parse(nestedDts(limit, true))->reports.empty());
+    EXPECT_EQ(dtstest::parse(nestedDts(limit, false))->reports.size(), 1u);
     return 0;
   }, stackBytes);
 }
@@ -143,7 +134,7 @@ TEST(DtsNestingTest, KeptPartFollowsTheRoom) {
 class DtsNestingLimitTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {
-  const std::string text = nested(GetParam(), true);
+  const std::string text = nestedDts(GetParam(), true);
   org::velmora::runWithLargeStack([&] {
     dtstest::Parsed parsed(text);
     dtstest::CerrCapture capture;

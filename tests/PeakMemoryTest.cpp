@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "NestedDts.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 #include "platform/Sanitizers.h"
@@ -33,14 +34,7 @@ std::string longNameManyProperties() {
 }
 
 // 6,000 levels of nodes.
-std::string deepNesting() {
-  const int depth = 6000;
-  std::string text = "/dts-v1/;\n/ {\n";
-  for (int level = 1; level < depth; ++level) text += "n {\n";
-  text += "a = <1>;\n";
-  for (int level = 0; level < depth; ++level) text += "};\n";
-  return text;
-}
+std::string deepNesting() { return org::velmora::testing::nestedDts(6000); }
 
 class PeakMemory : public ::testing::TestWithParam<MemoryCase> {};
 
