@@ -89,8 +89,7 @@ struct Limits {
   std::vector<std::string> options;
   bool unprivileged;
   // The diagnostic expected, as a sscanf pattern that reads the limit;
-  // nullptr: the whole run, or any "dtsslots: " line (so deep a file may
-  // also run out of address space).
+  // nullptr: the whole run, status 0 and nothing on standard error.
   const char* diagnostic;
 };
 
@@ -109,13 +108,8 @@ TEST_P(DeepNestingUnderLimits, EndsWithADiagnosticNotASignal) {
   ASSERT_NE(result.status, -1) << "death by signal\n" << result.out << result.err;
   EXPECT_EQ(result.out, "");
   if (limits.diagnostic == nullptr) {
-    // The whole run, or a diagnostic.
-    if (result.status == 0) {
-      EXPECT_EQ(result.err, "");
-    } else {
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err.rfind("dtsslots: ", 0), 0u) << result.err;
-    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
     return;
   }
   ASSERT_EQ(result.status, 1) << result.err;
@@ -137,12 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef DTSSLOTS_ADDRESS_SANITIZER
         // (A sanitizer build cannot run under a limit on address space: its
         // shadow memory alone exceeds it.)
-        // Too little address space for the 256 MB stack.
+        // Too little address space for the 256 MB stack: the 128 MB one
+        // holds the whole file.
         , Limits{"AddressSpaceBelowTheStackSize", {"--as=245760000"}, false, nullptr},
         // No second thread, and the heap reservation leaves the main
         // thread's stack little room to grow into.
         Limits{"NoThreadsAndLittleAddressSpace", {"--nproc=1", "--as=133120000"}, true,
-               nullptr},
+               kNestedTooDeep},
         // A 1 MB stack claimed whole under a limit on address space.
         Limits{"NoThreadsAnd1MStackAndAddressSpaceLimit",
                {"--nproc=1", "--stack=1048576", "--as=1024000000"}, true, kNestedTooDeep},
