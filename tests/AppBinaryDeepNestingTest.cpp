@@ -97,7 +97,7 @@ void PrintTo(const Limits& limits, std::ostream* out) { *out << limits.name; }
 
 class DeepNestingUnderLimits : public testing::TestWithParam<Limits> {};
 
-TEST_P(DeepNestingUnderLimits, EndsWithADiagnosticNotASignal) {
+TEST_P(DeepNestingUnderLimits, EndsAsStatedNeverByASignal) {
   const Limits& limits = GetParam();
   RunDirectory run;
   const std::string input = run.dir.write("deep.dts", nestedDts(kDepth));
