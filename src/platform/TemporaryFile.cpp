@@ -23,11 +23,17 @@ std::atomic<const char*> gRemovedOnSignal{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "the signal handler reads the path without a lock");
 
-// Async-signal-safe only: unlink, then raise. The handler was installed
-// with SA_RESETHAND, so the raised signal, delivered when the handler
-// returns, takes its default action.
+struct sigaction gFormerActions[kSignalCount];
+bool gInstalled[kSignalCount];
+
+// Async-signal-safe only: unlink, then the signal again with the action it
+// had before (its default, or a handler of the process's that then takes
+// it), delivered once this handler returns.
 extern "C" void removeThenEndBySignal(int signal) {
   if (const char* path = gRemovedOnSignal.load()) ::unlink(path);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kTerminationSignals[i] == signal) ::sigaction(signal, &gFormerActions[i], nullptr);
+  }
   ::raise(signal);
 }
 
@@ -54,16 +60,13 @@ class SignalsHeldBack {
   sigset_t former_;
 };
 
-struct sigaction gFormerActions[kSignalCount];
-bool gInstalled[kSignalCount];
-
 }  // namespace
 
 TemporaryFile::TemporaryFile() {
   struct sigaction action {};
   action.sa_handler = removeThenEndBySignal;
   action.sa_mask = terminationSignals();
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     sigaction(kTerminationSignals[i], nullptr, &gFormerActions[i]);
     gInstalled[i] = gFormerActions[i].sa_handler != SIG_IGN &&
