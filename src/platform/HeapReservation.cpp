@@ -1,7 +1,6 @@
 #include "platform/HeapReservation.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@ namespace {
 // Generous on purpose: address space that is never touched costs nothing.
 constexpr std::size_t kBytesPerInputByte = 64;
 constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Address space left unreserved under a limit (ulimit -v): room for the run's
 // stack thread, as large as a main thread's usual stack.
 constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
@@ -73,13 +71,6 @@ void reserveHeapForInput(const std::string& inputPath) {
   // Grow the heap once by the whole reservation; freed, it becomes the free
   // top of the heap that later allocations are carved from.
   void* block = std::malloc(reserve);
-  if (block == nullptr) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + reserve) & ~(kHugePage - 1);
-  if (last > first) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
   std::free(block);
 }
 #endif
