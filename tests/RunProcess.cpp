@@ -48,6 +48,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = slurp(outPath);

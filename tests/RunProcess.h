@@ -6,6 +6,7 @@
 // Runs a program to its end and keeps what it printed.
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
+  int signal = 0;   // the signal that ended it, or 0
   std::string out;
   std::string err;
 };

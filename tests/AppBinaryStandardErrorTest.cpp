@@ -1,0 +1,81 @@
+// Standard error of the built binary: the lexer's and parser's reports are
+// buffered, and still come out whole, before what the run prints after
+// them, and when a signal ends the run.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CiSkipPolicy.h"
+#include "RunProcess.h"
+#include "TempDir.h"
+
+using org::velmora::testing::TempDir;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A file that lexes with one report per node ("#" is no character of the
+// grammar) and otherwise parses.
+std::string boardWithReports(std::size_t nodes) {
+  return "/dts-v1/;\n/ {\n\tinternal_slot@1 {\n\t\tahci {\n\t\t\tpcie_root = \"x\";\n"
+         "\t\t\tata_port = <1>;\n\t\t};\n\t};\n" +
+         repeat("\tnode {\n\t\t#size = <1>;\n\t\tvalue = \"" + std::string(200, 'v') +
+                    "\";\n\t};\n",
+                nodes) +
+         "};\n";
+}
+
+TEST(AppBinaryStandardError, ReportsComeBeforeTheLinesPrintedAfterThem) {
+  std::string refusal = mountNamespaceRefusal();
+  if (!refusal.empty()) SKIP_OR_FAIL_UNDER_CI(refusal);
+  TempDir dir;
+  // A disk whose information lacks the pciepath: its pairs go to standard
+  // output, then the failure to standard error.
+  dir.write("blocks/sata1/device/qorv_block_info", "driver=ahci\nata_port_no=1\n");
+  const std::string input = dir.write("board.dts", boardWithReports(3));
+  const ProcessResult run = runInMountNamespace(
+      {"sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\" 2>&1", dir / "blocks",
+       DTSSLOTS_BINARY, input});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> both = lines(run.out);
+  ASSERT_EQ(both.size(), 6u) << run.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(both[i], "line " + std::to_string(10 + 4 * i) + ":2 token recognition error at: '#'");
+  }
+  EXPECT_TRUE((both[3] == "driver = ahci" && both[4] == "ata_port_no = 1") ||
+              (both[4] == "driver = ahci" && both[3] == "ata_port_no = 1"))
+      << run.out;
+  EXPECT_EQ(both[5], "dtsslots: no pciepath in /sys/block/sata1/device/qorv_block_info");
+}
+
+TEST(AppBinaryStandardError, ReportsComeOutWhenASignalEndsTheRun) {
+  TempDir dir;
+  const std::string input = dir.write("board.dts", boardWithReports(400));
+  const ProcessResult normal = runProcess({DTSSLOTS_BINARY, input, dir / "normal.out"});
+  ASSERT_EQ(normal.status, 0);
+  ASSERT_EQ(lines(normal.err).size(), 400u);
+
+  // Files may grow to 64 KB: the reports fit, the output (about 100 KB)
+  // does not, and writing it ends the run with SIGXFSZ.
+  const ProcessResult cut = runProcess({"prlimit", "--fsize=65536", "--core=0", DTSSLOTS_BINARY,
+                                        input, dir / "cut.out"});
+  EXPECT_EQ(cut.signal, SIGXFSZ) << "status " << cut.status << "\n" << cut.err;
+  EXPECT_EQ(cut.err, normal.err);
+}
+
+}  // namespace
