@@ -113,6 +113,20 @@ void FastDTSLexer::setCharPositionInLine(size_t charPositionInLine) {
   simulator_->setCharPositionInLine(charPositionInLine);
 }
 
+std::string FastDTSLexer::getErrorDisplay(const std::string& s) {
+  std::string display;
+  display.reserve(s.size());
+  for (const char c : s) {
+    switch (c) {
+      case '\n': display += "\\n"; break;
+      case '\t': display += "\\t"; break;
+      case '\r': display += "\\r"; break;
+      default: display += c; break;
+    }
+  }
+  return display;
+}
+
 std::string FastDTSLexer::getText() {
   if (!_text.empty()) return _text;
   return simulator_->getText(_input);

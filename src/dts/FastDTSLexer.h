@@ -38,6 +38,9 @@ class FastDTSLexer : public DTSLexer {
   void setLine(size_t line) override;
   void setCharPositionInLine(size_t charPositionInLine) override;
   std::string getText() override;
+  // The runtime's text for an error report (line ends and TABs escaped),
+  // made without a string stream.
+  std::string getErrorDisplay(const std::string& s) override;
 
  private:
   std::unique_ptr<antlr4::Token> lexToken();
