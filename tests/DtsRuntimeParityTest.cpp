@@ -1,5 +1,5 @@
-// The pipeline's lexer, parser simulators, compact tokens and terminal node
-// arena against the runtime's own: the generated lexer and parser with the
+// The pipeline's lexer, its simulator, compact tokens and node arenas
+// against the runtime's own: the generated lexer and parser with the
 // runtime's simulators, CommonTokens and tree building must give the same
 // tokens (every field), the same tree and the same reports on standard
 // error, on valid text, lexical and syntax errors, non-ASCII text, repaired

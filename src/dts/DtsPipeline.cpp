@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "dts/DenseEdgeParserSimulator.h"
 #include "dts/ReportListener.h"
 #include "platform/InputText.h"
 
@@ -15,7 +14,6 @@ DtsPipeline::DtsPipeline(std::string bytes)
   lexer_.addErrorListener(&ReportListener::instance());
   parser_.removeErrorListeners();
   parser_.addErrorListener(&ReportListener::instance());
-  DenseEdgeParserSimulator::installIn(parser_);
 }
 
 DTSParser::DtsContext* DtsPipeline::tree() {

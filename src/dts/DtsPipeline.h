@@ -15,10 +15,10 @@ namespace org::velmora::dts {
 // its fuzz targets all read text through this type, so what they check and
 // time is the tool's own path.
 //
-// The lexer and the parser are the generated ones, run by simulators that
-// keep their DFA edges in tables of their own (DenseEdgeLexerSimulator,
-// DenseEdgeParserSimulator); the lexer emits CompactTokens, which a
-// CompactTokenStream numbers.
+// The lexer and the parser are the generated ones. The lexer is run by a
+// simulator that walks tables of its own (DenseEdgeLexerSimulator) and
+// emits CompactTokens, which a CompactTokenStream numbers; the parser's
+// predictions are the runtime's simulator's.
 //
 // The token stream keeps every token of the file, readable by absolute
 // index, for as long as the pipeline lives; the tree's nodes belong to the
