@@ -68,7 +68,8 @@ void measure(const char* shape, std::size_t depth, bool closed) {
     return;
   }
   std::memset(stack, kUntouched, kStackBytes);
-  Run run{nested(depth, closed)};
+  Run run;
+  run.text = nested(depth, closed);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstack(&attr, stack, kStackBytes);
