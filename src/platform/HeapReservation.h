@@ -8,9 +8,11 @@ namespace org::velmora {
 // objects (tokens, tree nodes) that live until the end. This sets glibc's
 // allocator up for one process-long heap - one arena, no separate
 // mappings, nothing given back - and grows the heap once by the expected
-// working set, so that it is not grown piece by piece. The growth is only
-// address space: pages become resident when first touched, one 4 KB page
-// at a time. (Transparent huge pages would save page faults on a warm
+// working set, so that it is not grown piece by piece. The growth is
+// address space; of it, the part that a run of this input is bound to
+// touch (20 bytes per input byte) is made resident at once, 4 KB pages
+// faulted in by one system call instead of one trap each. The rest
+// becomes resident when first touched. (Transparent huge pages would save page faults on a warm
 // machine, but on a virtual machine that hands idle memory back to its
 // host, zeroing 2 MB at every first touch makes a run after an idle spell
 // slower, and a small file pays for 2 MB it never uses.)
