@@ -12,10 +12,10 @@ namespace org::velmora {
 // address space; of it, the part that a run of this input is bound to
 // touch (20 bytes per input byte) is made resident at once, 4 KB pages
 // faulted in by one system call instead of one trap each. The rest
-// becomes resident when first touched. (Transparent huge pages would save page faults on a warm
-// machine, but on a virtual machine that hands idle memory back to its
-// host, zeroing 2 MB at every first touch makes a run after an idle spell
-// slower, and a small file pays for 2 MB it never uses.)
+// becomes resident when first touched. No transparent huge pages: where
+// idle memory has been given back, each first touch of one zeroes 2 MB,
+// which makes a run after an idle spell slower than with 4 KB pages, and a
+// small file would pay for 2 MB it never uses.
 //
 // Call it first thing in the process, before any thread starts, with the
 // path of the input file. It never fails: without the file's size, or
