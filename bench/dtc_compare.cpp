@@ -2,30 +2,45 @@
 // generated DTS files of several sizes, and prints one table row per size.
 //
 //   dtc_compare --dtsslots=PATH --dtc=PATH --dir=DIR [--sizes=MB,...]
-//               [--runs=N] [--seed=N]
+//               [--runs=N] [--seed=N] [--idle=SECONDS]
 //
-// dtsslots runs in a private mount namespace with an empty directory over
-// /sys/block, so it finds no disk and only formats. Before timing, each file
-// must be accepted by dtc (exit 0) and by dtsslots (exit 0, nothing on
-// standard error, i.e. no syntax error). Runs are interleaved, A B A B ...,
-// an odd number of each; the table holds medians, and the ratio is the
-// median of the pairwise ratios, so drift of a shared machine cancels out.
-// Peak RSS is the child's ru_maxrss from wait4. 1 MB is 10^6 bytes.
+// Sizes below 1 MB are board files (BoardDtsGenerator.h): the sizes users
+// run, with labels, #include lines, comments and references outside the
+// tool's grammar, so its error reports and recovery are timed too; dtc
+// reads the same text with the #include lines commented out. Sizes of 1 MB
+// and more are large files within the grammar (DtsGenerator.h).
+//
+// This program moves itself into a private mount namespace with an empty
+// directory over /sys/block (it needs root), so dtsslots finds no disk and
+// only formats; both tools are started directly, without a wrapper. Before
+// timing, each file must be accepted by dtc (exit 0) and by dtsslots
+// (exit 0; for a large file also nothing on standard error). Runs are
+// interleaved, A B A B ..., an odd number of each; the table holds medians,
+// and the ratio is the median of the pairwise ratios, so drift of a shared
+// machine cancels out. --idle pauses before every timed run, so that each
+// starts on a machine that sat idle (cold). Peak RSS is the child's
+// ru_maxrss from wait4. 1 MB is 10^6 bytes, 1 KB 10^3.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BoardDtsGenerator.h"
 #include "DtsGenerator.h"
 #include "SizeList.h"
 
@@ -35,9 +50,10 @@ struct Options {
   std::string dtsslots;
   std::string dtc;
   std::string dir;
-  std::vector<double> sizes = {1, 10, 100};
-  int runs = 5;
+  std::vector<double> sizes = {0.001, 0.02, 0.2, 10};
+  int runs = 41;
   unsigned seed = 1;
+  double idleSeconds = 0;
 };
 
 struct Run {
@@ -120,12 +136,39 @@ bool parseOptions(int argc, char** argv, Options& options) {
     else if (startsWith(arg, "--sizes=")) options.sizes = dtsbench::parseSizes(value);
     else if (startsWith(arg, "--runs=")) options.runs = std::atoi(value.c_str());
     else if (startsWith(arg, "--seed=")) options.seed = std::strtoul(value.c_str(), nullptr, 10);
+    else if (startsWith(arg, "--idle=")) options.idleSeconds = std::strtod(value.c_str(), nullptr);
     else return false;
   }
   if (options.runs < 1) return false;
   if (options.runs % 2 == 0) ++options.runs;
   return !options.dtsslots.empty() && !options.dtc.empty() && !options.dir.empty() &&
-         !options.sizes.empty();
+         !options.sizes.empty() && options.idleSeconds >= 0;
+}
+
+// Puts this process in a mount namespace of its own in which `emptyDir`
+// lies over /sys/block; the children inherit it.
+bool hideBlockDevices(const std::string& emptyDir) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount(emptyDir.c_str(), "/sys/block", nullptr, MS_BIND, nullptr) != 0) {
+    std::fprintf(stderr, "cannot put an empty directory over /sys/block (needs root): %s\n",
+                 std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary).write(text.data(), text.size());
+}
+
+std::string sizeText(double bytes) {
+  char text[32];
+  if (bytes < 1e6) {
+    std::snprintf(text, sizeof text, "%.1f KB", bytes / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  }
+  return text;
 }
 
 std::size_t countLines(const std::string& text) {
@@ -145,37 +188,40 @@ int main(int argc, char** argv) {
   }
   const std::string emptyDir = options.dir + "/empty-sys-block";
   mkdir(emptyDir.c_str(), 0755);
+  if (!hideBlockDevices(emptyDir)) return 1;
   const std::string log = options.dir + "/run.log";
 
-  std::printf("%d interleaved runs each, medians; ratio = median of pairwise dtsslots/dtc\n",
-              options.runs);
-  std::printf("%8s %11s %8s %7s %8s %8s %8s %8s %9s %8s %8s %9s\n", "size-MB", "dtsslots-s",
-              "dtc-s", "ratio", "MB/s", "dtc-MB/s", "user-s", "sys-s", "peak-MB", "RSS/B",
-              "dtc-RSS/B", "t/t-prev");
+  std::printf("%d interleaved runs each%s, medians; ratio = median of pairwise dtsslots/dtc\n",
+              options.runs, options.idleSeconds > 0 ? " (each after an idle pause)" : "");
+  std::printf("%-6s %9s %11s %8s %7s %8s %8s %8s %8s %9s %8s %8s %9s\n", "kind", "size",
+              "dtsslots-s", "dtc-s", "ratio", "MB/s", "dtc-MB/s", "user-s", "sys-s", "peak-MB",
+              "RSS/B", "dtc-RSS/B", "t/t-prev");
   std::fflush(stdout);
 
   double previousSeconds = 0;
   for (double size : options.sizes) {
     const std::size_t target = static_cast<std::size_t>(size * 1e6);
+    const bool board = size < 1;
     char name[64];
     std::snprintf(name, sizeof name, "/gen-%gMB", size);
     const std::string input = options.dir + name + ".dts";
+    const std::string dtcInput = board ? options.dir + name + ".dtc.dts" : input;
     const std::string ours = options.dir + name + ".dtsslots.out";
     const std::string theirs = options.dir + name + ".dtc.out";
-    {
-      const std::string text = dtsbench::DtsGenerator(options.seed).generate(target);
-      std::ofstream(input, std::ios::binary).write(text.data(), text.size());
+    if (board) {
+      const std::string text = dtsbench::BoardDtsGenerator(options.seed).generate(target);
+      writeFile(input, text);
+      writeFile(dtcInput, dtsbench::BoardDtsGenerator::forDtc(text));
+    } else {
+      writeFile(input, dtsbench::DtsGenerator(options.seed).generate(target));
     }
     struct stat info {};
     stat(input.c_str(), &info);
     const double bytes = static_cast<double>(info.st_size);
 
-    const std::vector<std::string> dtsslots = {
-        "unshare", "--mount", "sh", "-c",
-        "mount --bind \"$1\" /sys/block && exec \"$2\" \"$3\" \"$4\"", "sh",
-        emptyDir, options.dtsslots, input, ours};
+    const std::vector<std::string> dtsslots = {options.dtsslots, input, ours};
     const std::vector<std::string> dtc = {options.dtc, "-I", "dts", "-O", "dts", "-o", theirs,
-                                          input};
+                                          dtcInput};
 
     // Both tools must take the file as valid input.
     const Run dtcCheck = runCommand(dtc, log);
@@ -186,7 +232,8 @@ int main(int argc, char** argv) {
     const std::size_t dtcWarnings = countLines(readFile(log));
     const Run oursCheck = runCommand(dtsslots, log);
     const std::string oursLog = readFile(log);
-    if (oursCheck.status != 0 || !oursLog.empty()) {
+    const std::size_t oursReports = countLines(oursLog);
+    if (oursCheck.status != 0 || (!board && !oursLog.empty())) {
       std::fprintf(stderr, "dtsslots fails on %s (status %d):\n%s", input.c_str(),
                    oursCheck.status, oursLog.c_str());
       return 1;
@@ -195,8 +242,11 @@ int main(int argc, char** argv) {
     std::vector<Run> oursRuns;
     std::vector<Run> dtcRuns;
     std::vector<double> ratios;
+    const auto idle = std::chrono::duration<double>(options.idleSeconds);
     for (int i = 0; i < options.runs; ++i) {
+      std::this_thread::sleep_for(idle);
       oursRuns.push_back(runCommand(dtsslots, "/dev/null"));
+      std::this_thread::sleep_for(idle);
       dtcRuns.push_back(runCommand(dtc, "/dev/null"));
       if (oursRuns.back().status != 0 || dtcRuns.back().status != 0) {
         std::fprintf(stderr, "a timed run failed on %s\n", input.c_str());
@@ -213,18 +263,23 @@ int main(int argc, char** argv) {
     const double megabytes = bytes / 1e6;
     char scaling[16] = "-";
     if (previousSeconds > 0) std::snprintf(scaling, sizeof scaling, "%.2f", oursSeconds / previousSeconds);
-    std::printf("%8.1f %11.3f %8.3f %7.2f %8.2f %8.2f %8.3f %8.3f %9.1f %8.1f %8.1f %9s\n",
-                megabytes, oursSeconds, dtcSeconds, median(ratios), megabytes / oursSeconds,
+    std::printf("%-6s %9s %11.4f %8.4f %7.2f %8.2f %8.2f %8.3f %8.3f %9.1f %8.1f %8.1f %9s\n",
+                board ? "board" : "large", sizeText(bytes).c_str(), oursSeconds, dtcSeconds, median(ratios), megabytes / oursSeconds,
                 megabytes / dtcSeconds,
                 medianOf(oursRuns, [](const Run& r) { return r.userSeconds; }),
                 medianOf(oursRuns, [](const Run& r) { return r.systemSeconds; }),
                 oursPeak / 1e6, oursPeak / bytes, dtcPeak / bytes, scaling);
+    if (oursReports > 0) {
+      std::printf("%16s (dtsslots reported %zu lexical and syntax errors on the check run)\n", "",
+                  oursReports);
+    }
     if (dtcWarnings > 0) {
-      std::printf("%8s (dtc printed %zu warning lines on the check run)\n", "", dtcWarnings);
+      std::printf("%16s (dtc printed %zu warning lines on the check run)\n", "", dtcWarnings);
     }
     std::fflush(stdout);
     previousSeconds = oursSeconds;
     std::remove(input.c_str());
+    std::remove(dtcInput.c_str());
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
   }

@@ -48,7 +48,8 @@ void parseAndWalk(Run* run) {
 }
 
 void measure(const char* shape, std::size_t depth, bool closed) {
-  Run run{nestedDts(depth, closed)};
+  Run run;
+  run.text = nestedDts(depth, closed);
   std::uintptr_t start = 0;
   const std::uintptr_t lowest = stackbench::lowestTouched(
       [&] {

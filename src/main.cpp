@@ -13,9 +13,13 @@
 #include "platform/KeepUntilExit.h"
 #include "platform/LargeStack.h"
 #include "platform/ProcessExit.h"
+#include "platform/StandardErrorBuffer.h"
 
 int main(int argc, char** argv) {
   using namespace org::velmora;
+  // Reports are gathered and written in large pieces; every line on
+  // standard output writes out standard error first (see Console.h).
+  bufferStandardError();
   // A reader that stops early (dtsslots board.dts | head -1) must not end
   // the run: writes to its pipe then just fail, and the console drops them.
   std::signal(SIGPIPE, SIG_IGN);

@@ -80,7 +80,9 @@ TEST_P(Written, HoldsTheFormattedTextAndLeavesTheInput) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(readFile(output), c.written);
-  if (output != input) EXPECT_EQ(readFile(input), c.input);
+  if (output != input) {
+    EXPECT_EQ(readFile(input), c.input);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
-// The pipeline's lexer, parser simulators, compact tokens and terminal node
-// arena against the runtime's own: the generated lexer and parser with the
+// The pipeline's lexer, its simulator, compact tokens and node arenas
+// against the runtime's own: the generated lexer and parser with the
 // runtime's simulators, CommonTokens and tree building must give the same
 // tokens (every field), the same tree and the same reports on standard
 // error, on valid text, lexical and syntax errors, non-ASCII text, repaired
@@ -11,6 +11,7 @@
 // second pipeline shows that a fresh edge table over a built DFA agrees.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "DtsTestSupport.h"
 #include "dts/CodePointStream.h"
 #include "dts/DTSLexer.h"
+#include "dts/DTSLexerTable.h"
 #include "dts/FastDTSLexer.h"
 #include "dts/GuardedDTSParser.h"
 #include "platform/InputText.h"
@@ -203,6 +205,56 @@ TEST(DtsRuntimeParityInterleaved, TwoLexersInTurnsGiveTheirOwnTokens) {
   }
   EXPECT_EQ(aTokens, expectedFirst);
   EXPECT_EQ(bTokens, expectedSecond);
+}
+
+// Tokens and reports of the pipeline's lexer (on the tool's stream, where
+// it walks the build's ASCII tables) and of the runtime's lexer on `text`.
+std::pair<std::vector<std::string>, std::vector<std::string>> lexBoth(const std::string& text) {
+  org::velmora::dts::CodePointStream runtimeChars(text);
+  org::velmora::dts::CodePointStream fastChars(text);
+  org::velmora::dts::DTSLexer runtimeLexer(&runtimeChars);
+  org::velmora::dts::FastDTSLexer fastLexer(&fastChars);
+  dtstest::CerrCapture capture;
+  auto expected = lexAll([&] { return runtimeLexer.nextToken(); }, &runtimeLexer, &runtimeChars);
+  for (std::string& line : capture.lines()) expected.push_back(line);
+  const std::size_t runtimeReports = capture.lines().size();
+  auto tokens = lexAll([&] { return fastLexer.nextToken(); }, &fastLexer, &fastChars);
+  const std::vector<std::string> reports = capture.lines();
+  tokens.insert(tokens.end(), reports.begin() + runtimeReports, reports.end());
+  return {tokens, expected};
+}
+
+// Every edge of the build's tables: a text that reaches each state by a
+// shortest way, followed by each ASCII character once and twice, lexes as
+// the runtime lexes it.
+TEST(DtsRuntimeParityTables, EveryStateAndCharacterLexesAsTheRuntime) {
+  namespace table = org::velmora::dts::lexer_table;
+  std::vector<std::string> ways(table::kStates);
+  std::vector<bool> reached(table::kStates, false);
+  std::deque<std::size_t> queue = {0};
+  reached[0] = true;
+  while (!queue.empty()) {
+    const std::size_t state = queue.front();
+    queue.pop_front();
+    for (std::size_t c = 0; c < 128; ++c) {
+      const std::size_t target = table::kEdges[state][c];
+      if (target != 0 && !reached[target - 1]) {
+        reached[target - 1] = true;
+        ways[target - 1] = ways[state] + static_cast<char>(c);
+        queue.push_back(target - 1);
+      }
+    }
+  }
+  for (std::size_t state = 0; state < table::kStates; ++state) {
+    ASSERT_TRUE(reached[state]) << "state " << state << " cannot be reached";
+    for (std::size_t c = 0; c < 128; ++c) {
+      for (const std::string& tail : {std::string(1, static_cast<char>(c)),
+                                      std::string(2, static_cast<char>(c))}) {
+        const auto [tokens, expected] = lexBoth(ways[state] + tail);
+        ASSERT_EQ(tokens, expected) << "state " << state << ", character " << c;
+      }
+    }
+  }
 }
 
 // On a character stream other than the tool's, the lexer reads through the

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "dts/CodePointStream.h"
-
+#include "dts/DTSLexerTable.h"
 
 namespace org::velmora::dts {
 
@@ -30,11 +30,29 @@ DenseEdgeLexerSimulator::DenseEdgeLexerSimulator(
     : LexerATNSimulator(recog, atn, decisionToDFA, sharedContextCache) {}
 
 size_t DenseEdgeLexerSimulator::match(CharStream* input, size_t mode) {
+  const size_t type = matchOrFail(input, mode);
+  if (type == kNoToken) throw noTokenError(input);
+  return type;
+}
+
+antlr4::LexerNoViableAltException DenseEdgeLexerSimulator::noTokenError(
+    CharStream* input) const {
+  return antlr4::LexerNoViableAltException(_recog, input, _startIndex, deadEndConfigs_);
+}
+
+size_t DenseEdgeLexerSimulator::matchOrFail(CharStream* input, size_t mode) {
   _mode = mode;
   const ssize_t mark = input->mark();
   try {
     _startIndex = input->index();
     accept_ = AcceptRecord{};
+    if (mode == antlr4::Lexer::DEFAULT_MODE && typeid(*input) == typeid(CodePointStream)) {
+      const size_t type = walkTable(static_cast<CodePointStream*>(input));
+      if (type != kBeyondTable) {
+        input->release(mark);
+        return type;
+      }
+    }
     const antlr4::dfa::DFA& dfa = _decisionToDFA[mode];
     const size_t type = dfa.s0 == nullptr ? matchATN(input) : execATN(input, dfa.s0);
     input->release(mark);
@@ -111,7 +129,63 @@ size_t DenseEdgeLexerSimulator::walk(CharStream* input, const Reader& reader, DF
     t = reader.next();
     s = target;
   }
-  return failOrAccept(input, s->configs.get(), t);
+  return acceptOrFail(input, s->configs.get(), t);
+}
+
+size_t DenseEdgeLexerSimulator::walkTable(CodePointStream* input) {
+  using namespace lexer_table;
+  const size_t startLine = _line;
+  const size_t startCharPos = _charPositionInLine;
+  // The last accepting state passed, and where: kStates for none.
+  std::size_t accepted = kStates;
+  size_t acceptIndex = 0;
+  size_t acceptLine = 0;
+  size_t acceptCharPos = 0;
+  std::size_t s = 0;  // the start state
+  if (kPrediction[s] != 0) {
+    accepted = s;
+    acceptIndex = input->position();
+    acceptLine = _line;
+    acceptCharPos = _charPositionInLine;
+  }
+  size_t t = input->peek();
+  // End of input leads every state to the error state.
+  while (t != Token::EOF) {
+    if (t > MAX_DFA_EDGE) {
+      input->seek(_startIndex);
+      _line = startLine;
+      _charPositionInLine = startCharPos;
+      return kBeyondTable;
+    }
+    const std::size_t target = kEdges[s][t];
+    if (target == 0) break;
+    if (t == '\n') {
+      ++_line;
+      _charPositionInLine = 0;
+    } else {
+      ++_charPositionInLine;
+    }
+    input->advance();
+    s = target - 1;
+    if (kPrediction[s] != 0) {
+      accepted = s;
+      acceptIndex = input->position();
+      acceptLine = _line;
+      acceptCharPos = _charPositionInLine;
+    }
+    t = input->peek();
+  }
+  if (accepted != kStates) {
+    // Back to the end of the longest token; `skip` is its only action.
+    input->seek(acceptIndex);
+    _line = acceptLine;
+    _charPositionInLine = acceptCharPos;
+    if (kSkip[accepted] && _recog != nullptr) _recog->skip();
+    return kPrediction[accepted];
+  }
+  if (t == Token::EOF && input->position() == _startIndex) return Token::EOF;
+  deadEndConfigs_ = nullptr;  // no configurations: the DFA was never built
+  return kNoToken;
 }
 
 DenseEdgeLexerSimulator::EdgeRow& DenseEdgeLexerSimulator::rowOf(const DFAState* s) {
@@ -157,6 +231,13 @@ void DenseEdgeLexerSimulator::recordAccept(size_t index, DFAState* dfaState) {
 
 size_t DenseEdgeLexerSimulator::failOrAccept(CharStream* input,
                                              antlr4::atn::ATNConfigSet* reach, size_t t) {
+  const size_t type = acceptOrFail(input, reach, t);
+  if (type == kNoToken) throw noTokenError(input);
+  return type;
+}
+
+size_t DenseEdgeLexerSimulator::acceptOrFail(CharStream* input,
+                                             antlr4::atn::ATNConfigSet* reach, size_t t) {
   if (accept_.state != nullptr) {
     // Back to the end of the longest token, then its actions.
     input->seek(accept_.index);
@@ -167,7 +248,8 @@ size_t DenseEdgeLexerSimulator::failOrAccept(CharStream* input,
   }
   // No token at all: end of input if nothing was read, else an error.
   if (t == Token::EOF && input->index() == _startIndex) return Token::EOF;
-  throw antlr4::LexerNoViableAltException(_recog, input, _startIndex, reach);
+  deadEndConfigs_ = reach;
+  return kNoToken;
 }
 
 DenseEdgeLexerSimulator::ActionKind DenseEdgeLexerSimulator::actionKindOf(const DFAState* s) {

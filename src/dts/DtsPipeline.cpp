@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "dts/DenseEdgeParserSimulator.h"
+#include "dts/ReportListener.h"
 #include "platform/InputText.h"
 
 namespace org::velmora::dts {
@@ -10,7 +10,10 @@ namespace org::velmora::dts {
 DtsPipeline::DtsPipeline(std::string bytes)
     : chars_(repairUtf8Lenient(std::move(bytes))), lexer_(&chars_), tokens_(&lexer_),
       parser_(&tokens_) {
-  DenseEdgeParserSimulator::installIn(parser_);
+  lexer_.removeErrorListeners();
+  lexer_.addErrorListener(&ReportListener::instance());
+  parser_.removeErrorListeners();
+  parser_.addErrorListener(&ReportListener::instance());
 }
 
 DTSParser::DtsContext* DtsPipeline::tree() {

@@ -4,6 +4,7 @@
 
 #include "antlr4-runtime.h"
 #include "dts/CodePointStream.h"
+#include "dts/CompactTokenStream.h"
 #include "dts/FastDTSLexer.h"
 #include "dts/GuardedDTSParser.h"
 
@@ -14,14 +15,16 @@ namespace org::velmora::dts {
 // its fuzz targets all read text through this type, so what they check and
 // time is the tool's own path.
 //
-// The lexer and the parser are the generated ones, run by simulators that
-// keep their DFA edges in tables of their own (DenseEdgeLexerSimulator,
-// DenseEdgeParserSimulator); the lexer emits CompactTokens.
+// The lexer and the parser are the generated ones. The lexer is run by a
+// simulator that walks tables of its own (DenseEdgeLexerSimulator) and
+// emits CompactTokens, which a CompactTokenStream numbers; the parser's
+// predictions are the runtime's simulator's.
 //
 // The token stream keeps every token of the file, readable by absolute
 // index, for as long as the pipeline lives; the tree's nodes belong to the
-// parser. Lexical and syntax errors go to the runtime's console listener
-// (standard error) and never stop the parse.
+// parser. Lexical and syntax errors go to standard error as the runtime's
+// console listener words them (see ReportListener) and never stop the
+// parse.
 class DtsPipeline {
  public:
   // `bytes` as read from a file: ill-formed UTF-8 is repaired leniently,
@@ -48,7 +51,7 @@ class DtsPipeline {
  private:
   CodePointStream chars_;
   FastDTSLexer lexer_;
-  antlr4::CommonTokenStream tokens_;
+  CompactTokenStream tokens_;
   GuardedDTSParser parser_;
   DTSParser::DtsContext* tree_ = nullptr;
 };

@@ -48,12 +48,13 @@ std::unique_ptr<Token> FastDTSLexer::lexToken() {
     bool skipped = false;
     do {
       type = Token::INVALID_TYPE;
-      size_t matched;
-      try {
-        matched = simulator_->match(_input, mode);
-      } catch (antlr4::LexerNoViableAltException& e) {
-        notifyListeners(e);  // reports the error (reads the current exception)
-        recover(e);
+      size_t matched = simulator_->matchOrFail(_input, mode);
+      if (matched == DenseEdgeLexerSimulator::kNoToken) {
+        // Where the runtime's lexer catches the simulator's exception: the
+        // same report and recovery, with the exception made but not thrown.
+        const antlr4::LexerNoViableAltException error = simulator_->noTokenError(_input);
+        notifyListeners(error);
+        recover(error);
         matched = SKIP;
       }
       if (_input->LA(1) == EOF) hitEOF = true;
@@ -110,6 +111,20 @@ void FastDTSLexer::setLine(size_t line) { simulator_->setLine(line); }
 
 void FastDTSLexer::setCharPositionInLine(size_t charPositionInLine) {
   simulator_->setCharPositionInLine(charPositionInLine);
+}
+
+std::string FastDTSLexer::getErrorDisplay(const std::string& s) {
+  std::string display;
+  display.reserve(s.size());
+  for (const char c : s) {
+    switch (c) {
+      case '\n': display += "\\n"; break;
+      case '\t': display += "\\t"; break;
+      case '\r': display += "\\r"; break;
+      default: display += c; break;
+    }
+  }
+  return display;
 }
 
 std::string FastDTSLexer::getText() {

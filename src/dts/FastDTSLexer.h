@@ -17,7 +17,9 @@ namespace org::velmora::dts {
 // dynamic_cast, several times per token (nextToken, getLine,
 // getCharPositionInLine, and the token's constructor), and releases its
 // mark through a heap-held finally action. This class keeps the simulator
-// pointer it installed and lexes the same way without those costs. Token
+// pointer it installed and lexes the same way without those costs; where
+// no token starts, it reports and skips the character as the runtime does,
+// without the exception the runtime throws and catches there. Token
 // boundaries, types, positions and error reports are the runtime's.
 class FastDTSLexer : public DTSLexer {
  public:
@@ -36,6 +38,9 @@ class FastDTSLexer : public DTSLexer {
   void setLine(size_t line) override;
   void setCharPositionInLine(size_t charPositionInLine) override;
   std::string getText() override;
+  // The runtime's text for an error report (line ends and TABs escaped),
+  // made without a string stream.
+  std::string getErrorDisplay(const std::string& s) override;
 
  private:
   std::unique_ptr<antlr4::Token> lexToken();

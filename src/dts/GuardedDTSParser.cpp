@@ -44,13 +44,15 @@ void GuardedDTSParser::enterRule(antlr4::ParserRuleContext* localctx, size_t sta
 }
 
 antlr4::Token* GuardedDTSParser::consume() {
-  // Error nodes and parse listeners take the runtime's way.
-  if (!_buildParseTrees || !_parseListeners.empty() || _errHandler->inErrorRecoveryMode(this)) {
-    return DTSParser::consume();
-  }
+  // Parse listeners take the runtime's way.
+  if (!_buildParseTrees || !_parseListeners.empty()) return DTSParser::consume();
   antlr4::Token* matched = getCurrentToken();
   if (matched->getType() != antlr4::Token::EOF) getInputStream()->consume();
-  _ctx->addChild(terminalNodes_.make(matched));
+  if (_errHandler->inErrorRecoveryMode(this)) {
+    _ctx->addChild(errorNodes_.make(matched));
+  } else {
+    _ctx->addChild(terminalNodes_.make(matched));
+  }
   return matched;
 }
 

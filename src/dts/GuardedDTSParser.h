@@ -73,7 +73,7 @@ class NestingTooDeep : public std::runtime_error {
 
 // The parser the tool uses: the generated one with list-exit aware error
 // recovery and a bound on node nesting, set when a parse starts from the
-// stack left to the thread it runs on. Its terminal nodes live in an arena
+// stack left to the thread it runs on. Its terminal and error nodes live in arenas
 // of the parser (see TerminalNodeArena); they stay until the parser goes,
 // also across reset().
 class GuardedDTSParser : public DTSParser {
@@ -93,6 +93,7 @@ class GuardedDTSParser : public DTSParser {
   std::size_t openNodes_ = 0;  // DicContexts in openContexts_
   std::size_t nestingLimit_ = 0;
   TerminalNodeArena terminalNodes_;
+  ErrorNodeArena errorNodes_;
 };
 
 }  // namespace org::velmora::dts

@@ -25,10 +25,15 @@ struct NodeType {
   const std::type_info* type;
   Kind kind;
   std::size_t ruleIndex;  // GrammarRule only
+  // ErrorNode only: where its ErrorNode lies from its ParseTree, in bytes.
+  std::ptrdiff_t errorNodeOffset;
 };
 
 // What dynamic_cast would decide for a node depends on its dynamic type
 // alone, so each type is classified once; a tree holds a handful of types.
+// So does where an error node's ErrorNode lies (a virtual base, which only
+// a dynamic_cast reaches from a ParseTree): the offset found for the first
+// node of a type holds for every node of that type.
 class NodeKinds {
  public:
   // The reference holds until the next call.
@@ -43,8 +48,12 @@ class NodeKinds {
 
  private:
   static NodeType classify(const std::type_info* type, ParseTree* node) {
-    if (dynamic_cast<antlr4::tree::ErrorNode*>(node)) return {type, Kind::ErrorNode, 0};
-    if (dynamic_cast<antlr4::tree::TerminalNode*>(node)) return {type, Kind::TerminalNode, 0};
+    if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) {
+      const std::ptrdiff_t offset =
+          reinterpret_cast<char*>(error) - reinterpret_cast<char*>(node);
+      return {type, Kind::ErrorNode, 0, offset};
+    }
+    if (dynamic_cast<antlr4::tree::TerminalNode*>(node)) return {type, Kind::TerminalNode, 0, 0};
     const std::pair<const std::type_info*, std::size_t> grammarRules[] = {
         {&typeid(DTSParser::DtsContext), DTSParser::RuleDts},
         {&typeid(DTSParser::DicContext), DTSParser::RuleDic},
@@ -53,9 +62,9 @@ class NodeKinds {
         {&typeid(DTSParser::ValueContext), DTSParser::RuleValue},
     };
     for (const auto& [ruleType, index] : grammarRules) {
-      if (*ruleType == *type) return {type, Kind::GrammarRule, index};
+      if (*ruleType == *type) return {type, Kind::GrammarRule, index, 0};
     }
-    return {type, Kind::OtherRule, 0};
+    return {type, Kind::OtherRule, 0, 0};
   }
 
   std::vector<NodeType> types_;
@@ -101,7 +110,8 @@ void IterativeTreeWalker::walk(ParseTreeListener* listener, ParseTree* root) con
     const NodeType& type = kinds.of(node);
     switch (type.kind) {
       case Kind::ErrorNode:
-        listener->visitErrorNode(dynamic_cast<antlr4::tree::ErrorNode*>(node));
+        listener->visitErrorNode(reinterpret_cast<antlr4::tree::ErrorNode*>(
+            reinterpret_cast<char*>(node) + type.errorNodeOffset));
         return;
       case Kind::TerminalNode:
         // TerminalNode derives from ParseTree without virtual inheritance.

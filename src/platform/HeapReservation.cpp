@@ -24,7 +24,10 @@ namespace {
 // Generous on purpose: address space that is never touched costs nothing.
 constexpr std::size_t kBytesPerInputByte = 64;
 constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// What a run touches of the heap, per input byte, at the least (a large
+// file takes about 23): these pages are made resident up front.
+constexpr std::size_t kTouchedBytesPerInputByte = 20;
+constexpr std::uintptr_t kPageBytes = 4096;
 // Address space left unreserved under a limit (ulimit -v): room for the run's
 // stack thread, as large as a main thread's usual stack.
 constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
@@ -74,12 +77,16 @@ void reserveHeapForInput(const std::string& inputPath) {
   // top of the heap that later allocations are carved from.
   void* block = std::malloc(reserve);
   if (block == nullptr) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + reserve) & ~(kHugePage - 1);
-  if (last > first) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
+  // The start of the block is what later allocations are carved from
+  // first. Pages that the run is bound to touch are made resident in one
+  // call instead of one page fault each; a kernel without
+  // MADV_POPULATE_WRITE refuses, and the pages come one by one as before.
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (at + kPageBytes - 1) & ~(kPageBytes - 1);
+  const std::uintptr_t end =
+      std::min(first + static_cast<std::size_t>(info.st_size) * kTouchedBytesPerInputByte,
+               at + reserve) & ~(kPageBytes - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
   std::free(block);
 }
 #endif

@@ -1,0 +1,141 @@
+#include "platform/StandardErrorBuffer.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+
+namespace org::velmora {
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
+// Hands `size` bytes to standard error; false when it cannot take them.
+// Safe in a signal handler.
+bool writeOut(const char* text, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t wrote = ::write(STDERR_FILENO, text, size);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// std::cerr's buffer. The kept text is buffer_[written_, used_): both
+// counters change only once the bytes they count are in place, so a signal
+// handler that interrupts the writing thread writes out exactly what is
+// kept and not yet out.
+class StandardErrorBuffer final : public std::streambuf {
+ public:
+  // From a signal handler: writes out what is kept, once; afterwards the
+  // buffer takes no more text.
+  void writeOutOnSignal() noexcept {
+    if (ended_.exchange(true)) return;
+    const std::size_t from = written_.load();
+    const std::size_t to = used_.load();
+    if (to > from) writeOut(buffer_ + from, to - from);
+  }
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (ended_.load()) return count;
+    const auto size = static_cast<std::size_t>(count);
+    if (size > kBufferBytes - used_.load()) {
+      if (!writeKept()) return 0;
+      if (size > kBufferBytes) return writeOut(text, size) ? count : 0;
+    }
+    const std::size_t used = used_.load();
+    std::memcpy(buffer_ + used, text, size);
+    used_.store(used + size);
+    return count;
+  }
+
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char text = traits_type::to_char_type(c);
+    return xsputn(&text, 1) == 1 ? c : traits_type::eof();
+  }
+
+  int sync() override { return writeKept() ? 0 : -1; }
+
+ private:
+  bool writeKept() {
+    if (ended_.load()) return true;
+    const std::size_t to = used_.load();
+    const std::size_t from = written_.load();
+    const bool wrote = to <= from || writeOut(buffer_ + from, to - from);
+    // Emptied even when standard error refused the text: it is lost, as a
+    // failed write of an unbuffered stream loses it.
+    written_.store(to);
+    used_.store(0);
+    written_.store(0);
+    return wrote;
+  }
+
+  char buffer_[kBufferBytes];
+  std::atomic<std::size_t> written_{0};
+  std::atomic<std::size_t> used_{0};
+  std::atomic<bool> ended_{false};
+};
+
+StandardErrorBuffer* gBuffer = nullptr;
+
+// Signals whose default action ends the process.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
+                                  SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+                                  SIGPWR,  SIGSYS,  SIGSTKFLT};
+constexpr int kSignalSlots = 65;
+struct sigaction gPrevious[kSignalSlots];
+
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+         signal == SIGTRAP;
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  gBuffer->writeOutOnSignal();
+  ::sigaction(signal, &gPrevious[signal], nullptr);
+  errno = savedErrno;
+  // A fault raised by an instruction happens again when the handler
+  // returns, now with the previous action; any other signal is sent again
+  // and taken once the handler returns.
+  if (isFault(signal) && info != nullptr && info->si_code > 0) return;
+  ::raise(signal);
+}
+
+}  // namespace
+
+void bufferStandardError() {
+  if (gBuffer != nullptr) return;
+  // Never destroyed: the streams are flushed at exit, after static objects
+  // of this file could have gone.
+  gBuffer = new StandardErrorBuffer;
+  std::cerr.flush();
+  std::cerr.rdbuf(gBuffer);
+  std::cerr.unsetf(std::ios::unitbuf);
+
+  struct sigaction action {};
+  action.sa_sigaction = onEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigfillset(&action.sa_mask);
+  for (const int signal : kEndingSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) continue;
+    if (previous.sa_handler == SIG_IGN) continue;  // ignored stays ignored
+    gPrevious[signal] = previous;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace org::velmora

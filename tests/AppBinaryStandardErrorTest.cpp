@@ -1,0 +1,99 @@
+// Standard error of the built binary: the lexer's and parser's reports are
+// buffered, and still come out whole, before what the run prints after
+// them, and when a signal ends the run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/inotify.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CiSkipPolicy.h"
+#include "DirectoryWatch.h"
+#include "RunProcess.h"
+#include "TempDir.h"
+#include "platform/Sanitizers.h"
+
+using org::velmora::testing::DirectoryWatch;
+using org::velmora::testing::TempDir;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A file that lexes with one report per node ("#" is no character of the
+// grammar) and otherwise parses; `plainLines` properties without reports
+// follow the nodes.
+std::string boardWithReports(std::size_t nodes, std::size_t plainLines = 0) {
+  return "/dts-v1/;\n/ {\n\tinternal_slot@1 {\n\t\tahci {\n\t\t\tpcie_root = \"x\";\n"
+         "\t\t\tata_port = <1>;\n\t\t};\n\t};\n" +
+         repeat("\tnode {\n\t\t#size = <1>;\n\t\tvalue = \"" + std::string(200, 'v') +
+                    "\";\n\t};\n",
+                nodes) +
+         repeat("\tplain = <0x1 0x2 0x3>;\n", plainLines) + "};\n";
+}
+
+// Enough lines that writing the output lasts long after its first buffer
+// shows (a sanitized binary writes more slowly).
+#ifdef DTSSLOTS_ADDRESS_SANITIZER
+constexpr std::size_t kPlainLines = 30000;
+#else
+constexpr std::size_t kPlainLines = 200000;
+#endif
+
+TEST(AppBinaryStandardError, ReportsComeBeforeTheLinesPrintedAfterThem) {
+  std::string refusal = mountNamespaceRefusal();
+  if (!refusal.empty()) SKIP_OR_FAIL_UNDER_CI(refusal);
+  TempDir dir;
+  // A disk whose information lacks the pciepath: its pairs go to standard
+  // output, then the failure to standard error.
+  dir.write("blocks/sata1/device/qorv_block_info", "driver=ahci\nata_port_no=1\n");
+  const std::string input = dir.write("board.dts", boardWithReports(3));
+  const ProcessResult run = runInMountNamespace(
+      {"sh", "-c", "mount --bind \"$0\" /sys/block && exec \"$@\" 2>&1", dir / "blocks",
+       DTSSLOTS_BINARY, input});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> both = lines(run.out);
+  ASSERT_EQ(both.size(), 6u) << run.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(both[i], "line " + std::to_string(10 + 4 * i) + ":2 token recognition error at: '#'");
+  }
+  EXPECT_TRUE((both[3] == "driver = ahci" && both[4] == "ata_port_no = 1") ||
+              (both[4] == "driver = ahci" && both[3] == "ata_port_no = 1"))
+      << run.out;
+  EXPECT_EQ(both[5], "dtsslots: no pciepath in /sys/block/sata1/device/qorv_block_info");
+}
+
+TEST(AppBinaryStandardError, ReportsComeOutWhenASignalEndsTheRun) {
+  TempDir dir;
+  const std::string input = dir.write("board.dts", boardWithReports(400, kPlainLines));
+  const ProcessResult normal = runProcess({DTSSLOTS_BINARY, input, dir / "normal.out"});
+  ASSERT_EQ(normal.status, 0);
+  ASSERT_EQ(lines(normal.err).size(), 400u);
+
+  // SIGTERM once the output's new file has text: every report is made by
+  // then and, with no line on standard output yet, still kept.
+  DirectoryWatch watch(dir.path(), IN_MODIFY);
+  StartedProcess tool({DTSSLOTS_BINARY, input, dir / "cut.out"});
+  ASSERT_NE(watch.waitFor(".cut.out.dtsslots-", std::chrono::seconds(60)), "");
+  ASSERT_EQ(kill(tool.pid(), SIGTERM), 0);
+  const ProcessResult cut = tool.wait();
+  EXPECT_EQ(cut.signal, SIGTERM) << "status " << cut.status;
+  EXPECT_EQ(cut.err, normal.err);
+}
+
+}  // namespace
