@@ -6,12 +6,14 @@
 // UTF-8, empty input, deep nesting and files of many tokens.
 //
 // The grammar's DFA is shared by all lexers (and all parsers) of a process;
-// each test runs in a process of its own, so the one that lexes first builds
-// the DFA and the other reads what it built. Both orders are tested, and a
-// second pipeline shows that a fresh edge table over a built DFA agrees.
+// each order test first empties it, so the one that lexes first builds the
+// DFA and the other reads what it built, whatever ran before in the same
+// process. Both orders are tested, and a second pipeline shows that a
+// fresh edge table over a built DFA agrees.
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -142,7 +144,26 @@ const ParityCase kCases[] = {
     {"ManyLexicalErrors", repeat("#\xc3\xa9!", 3000)},
 };
 
-class DtsRuntimeParityTest : public testing::TestWithParam<ParityCase> {};
+// Empties the DFA that every lexer and every parser of the process share,
+// and checks that it is empty.
+void forgetSharedDfa() {
+  antlr4::ANTLRInputStream nothing("");
+  org::velmora::dts::DTSLexer lexer(&nothing);
+  antlr4::CommonTokenStream tokens(&lexer);
+  org::velmora::dts::DTSParser parser(&tokens);
+  auto* lexing = lexer.getInterpreter<antlr4::atn::LexerATNSimulator>();
+  auto* parsing = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
+  lexing->clearDFA();
+  parsing->clearDFA();
+  for (const auto& dfa : {std::cref(lexing->_decisionToDFA), std::cref(parsing->decisionToDFA)}) {
+    for (const antlr4::dfa::DFA& decision : dfa.get()) ASSERT_TRUE(decision.states.empty());
+  }
+}
+
+class DtsRuntimeParityTest : public testing::TestWithParam<ParityCase> {
+ protected:
+  void SetUp() override { forgetSharedDfa(); }
+};
 
 TEST_P(DtsRuntimeParityTest, PipelineFirstThenRuntime) {
   const Outcome pipeline = pipelineOutcome(GetParam().text);  // builds the shared DFA

@@ -42,9 +42,15 @@ TEST_P(PeakMemory, StaysLinearInTheInput) {
   TempDir dir;
   const std::string input = dir.write("board.dts", GetParam().input());
   const std::string output = dir / "board.out";
-  const ProcessResult run = runProcess({DTSSLOTS_BINARY, input, output});
+  // GNU time forks the run from its own small process: a process started
+  // from this one would count the test process's peak as its own.
+  const std::string peak = dir / "peak";
+  const ProcessResult run =
+      runProcess({"/usr/bin/time", "-f", "%M", "-o", peak, DTSSLOTS_BINARY, input, output});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_LE(run.peakKilobytes, GetParam().maxKilobytes) << "peak resident size in KB";
+  const long kilobytes = std::stol(org::velmora::testing::readFile(peak));
+  EXPECT_GT(kilobytes, 0);
+  EXPECT_LE(kilobytes, GetParam().maxKilobytes) << "peak resident size in KB";
 }
 
 const MemoryCase kMemoryCases[] = {

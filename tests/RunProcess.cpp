@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,13 +82,11 @@ ProcessResult StartedProcess::wait() {
   ProcessResult result;
   if (pid_ > 0) {
     int wstatus = 0;
-    rusage usage{};
-    while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+    while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-    result.peakKilobytes = usage.ru_maxrss;
   }
   result.out = slurp(outPath_);
   result.err = slurp(errPath_);

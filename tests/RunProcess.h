@@ -9,7 +9,6 @@
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   int signal = 0;   // the signal that ended it, or 0
-  long peakKilobytes = 0;  // its peak resident set size
   std::string out;
   std::string err;
 };
