@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "App.h"
+#include "StreamCapture.h"
 #include "TempDir.h"
 
+using org::velmora::testing::StreamCapture;
 using org::velmora::testing::TempDir;
 using org::velmora::testing::fileExists;
 using org::velmora::testing::readFile;
@@ -32,11 +34,10 @@ struct AppOutcome {
 };
 
 AppOutcome runApp(const std::vector<std::string>& args, const std::string& blockDirectory) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int status = App(blockDirectory).main(args);
-  AppOutcome run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return run;
+  StreamCapture out(std::cout);
+  StreamCapture err(std::cerr);
+  const int status = App(blockDirectory).main(args);
+  return AppOutcome{status, out.text(), err.text()};
 }
 
 class AppRun : public testing::Test {
@@ -111,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppRun, UnreadableInputStopsBeforeTheListingIsOpened) {
   // The block directory does not exist either: a listing opened would say so
   // on standard output instead of the failure leaving the run.
-  testing::internal::CaptureStdout();
+  StreamCapture out(std::cout);
   EXPECT_THROW(App(dir / "no-blocks").main({dir / "missing.dts"}), std::runtime_error);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(out.text(), "");
   EXPECT_FALSE(fileExists(dir / "missing.dts.out"));
 }
 

@@ -12,14 +12,14 @@
 #include "disks/DiskInfo.h"
 #include "platform/ProcessExit.h"
 #include "ParsedDts.h"
-#include "StdoutCapture.h"
+#include "StreamCapture.h"
 #include "TempDir.h"
 
 namespace org::velmora {
 namespace {
 
 using testing::ParsedDts;
-using testing::StdoutCapture;
+using testing::StreamCapture;
 using testing::TempDir;
 using Lines = std::vector<std::string>;
 
@@ -57,7 +57,7 @@ class ProcessDiskTest : public ::testing::Test {
   // rendering in `text` and returns the printed lines.
   Lines run(const std::string& name) {
     ParsedDts board(kBoard);
-    StdoutCapture out;
+    StreamCapture out(std::cout);
     processDisk(prefix(), board.standardizer(), entry(name));
     text = board.render();
     return out.lines();
@@ -68,7 +68,7 @@ class ProcessDiskTest : public ::testing::Test {
   // before the failure.
   Lines runFailing(const std::string& name, const std::string& needle) {
     ParsedDts board(kBoard);
-    StdoutCapture out;
+    StreamCapture out(std::cout);
     try {
       processDisk(prefix(), board.standardizer(), entry(name));
       ADD_FAILURE() << "no failure";
@@ -210,7 +210,7 @@ TEST_F(ProcessDiskTest, UnreadableInfoPrintsFailureLineAndEndsProcess) {
   for (const auto& [name, failure] : cases) {
     SCOPED_TRACE(name);
     ParsedDts board(kBoard);
-    StdoutCapture out;
+    StreamCapture out(std::cout);
     try {
       processDisk(prefix(), board.standardizer(), entry(name));
       ADD_FAILURE() << "the process was not ended";

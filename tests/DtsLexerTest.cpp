@@ -23,7 +23,7 @@ std::vector<std::string> lex(const std::u32string& input, bool positions,
                              std::vector<std::string>& reports) {
   org::velmora::dts::DtsPipeline pipeline(dtstest::utf8(input));
   org::velmora::dts::DTSLexer& lexer = pipeline.lexer();
-  dtstest::CerrCapture capture;
+  org::velmora::testing::StreamCapture capture(std::cerr);
   pipeline.lexAll();
   reports = capture.lines();
   std::vector<std::string> result;

@@ -82,7 +82,7 @@ TEST_P(DtsNestingStackTest, LimitFollowsTheStackOfTheParsingThread) {
   size_t limit = 0;
   org::velmora::runWithLargeStack([&] {
     dtstest::Parsed parsed(deep);
-    dtstest::CerrCapture capture;
+    org::velmora::testing::StreamCapture capture(std::cerr);
     try {
       parsed.pipeline.tree();
       ADD_FAILURE() << "no NestingTooDeep";
@@ -137,7 +137,7 @@ TEST_P(DtsNestingLimitTest, DeeperFileStopsTheParse) {
   const std::string text = nestedDts(GetParam(), true);
   org::velmora::runWithLargeStack([&] {
     dtstest::Parsed parsed(text);
-    dtstest::CerrCapture capture;
+    org::velmora::testing::StreamCapture capture(std::cerr);
     try {
       parsed.pipeline.tree();
       ADD_FAILURE() << "no NestingTooDeep";

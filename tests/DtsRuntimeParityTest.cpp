@@ -74,7 +74,7 @@ template <typename Parse>
 Outcome outcomeOf(const Parse& parse, antlr4::Parser& parser, antlr4::CommonTokenStream& tokens,
                   antlr4::TokenSource* lexer, antlr4::CharStream* chars) {
   Outcome outcome;
-  dtstest::CerrCapture capture;
+  org::velmora::testing::StreamCapture capture(std::cerr);
   outcome.tree = dtstest::render(parse(), parser);
   tokens.fill();  // tokens after a failed parse too
   outcome.reports = capture.lines();
@@ -203,7 +203,7 @@ std::vector<std::string> lexAll(Next next, antlr4::TokenSource* lexer, antlr4::C
 TEST(DtsRuntimeParityInterleaved, TwoLexersInTurnsGiveTheirOwnTokens) {
   const std::string first = kHeader + u8"/ { a = \"\u00e9x\"; b = <1 2>; c = #; };\n";
   const std::string second = "\xc3(" + kHeader + "/ { long_name@10 = [00 ff], \"\"; };\r\n";
-  dtstest::CerrCapture capture;
+  org::velmora::testing::StreamCapture capture(std::cerr);
   RuntimeParse runtimeFirst(first);
   RuntimeParse runtimeSecond(second);
   const auto expectedFirst = lexAll([&] { return runtimeFirst.lexer.nextToken(); },
@@ -235,7 +235,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> lexBoth(const std:
   org::velmora::dts::CodePointStream fastChars(text);
   org::velmora::dts::DTSLexer runtimeLexer(&runtimeChars);
   org::velmora::dts::FastDTSLexer fastLexer(&fastChars);
-  dtstest::CerrCapture capture;
+  org::velmora::testing::StreamCapture capture(std::cerr);
   auto expected = lexAll([&] { return runtimeLexer.nextToken(); }, &runtimeLexer, &runtimeChars);
   for (std::string& line : capture.lines()) expected.push_back(line);
   const std::size_t runtimeReports = capture.lines().size();
@@ -287,7 +287,7 @@ TEST(DtsRuntimeParityOtherStream, RuntimeInputStreamGivesTheRuntimeTokens) {
     antlr4::ANTLRInputStream fastChars(text);
     org::velmora::dts::DTSLexer runtimeLexer(&runtimeChars);
     org::velmora::dts::FastDTSLexer fastLexer(&fastChars);
-    dtstest::CerrCapture capture;
+    org::velmora::testing::StreamCapture capture(std::cerr);
     const auto expected =
         lexAll([&] { return runtimeLexer.nextToken(); }, &runtimeLexer, &runtimeChars);
     const auto expectedReports = capture.lines();

@@ -8,31 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "StreamCapture.h"
 #include "antlr4-runtime.h"
 #include "dts/DtsPipeline.h"
 
 namespace dtstest {
-
-// Redirects std::cerr, where the runtime's ConsoleErrorListener prints, for
-// the lifetime of the object.
-class CerrCapture {
- public:
-  CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-  ~CerrCapture() { std::cerr.rdbuf(old_); }
-  CerrCapture(const CerrCapture&) = delete;
-  CerrCapture& operator=(const CerrCapture&) = delete;
-
-  std::vector<std::string> lines() const {
-    std::vector<std::string> result;
-    std::istringstream in(buffer_.str());
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-  }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 // Code points as UTF-8 bytes, for the pipeline.
 inline std::string utf8(const std::u32string& codePoints) {
@@ -53,7 +33,7 @@ struct Parsed {
 
 inline std::unique_ptr<Parsed> parse(const std::string& text) {
   auto parsed = std::make_unique<Parsed>(text);
-  CerrCapture capture;
+  org::velmora::testing::StreamCapture capture(std::cerr);
   parsed->tree = parsed->pipeline.tree();
   parsed->reports = capture.lines();
   return parsed;

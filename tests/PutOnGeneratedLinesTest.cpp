@@ -9,13 +9,13 @@
 #include <string>
 
 #include "ParsedDts.h"
-#include "StdoutCapture.h"
+#include "StreamCapture.h"
 
 namespace org::velmora {
 namespace {
 
 using testing::ParsedDts;
-using testing::StdoutCapture;
+using testing::StreamCapture;
 
 const std::string kName = "ata_port";
 const std::string kPath = "/internal_slot@1/ahci/ata_port";
@@ -106,7 +106,7 @@ std::string withoutBlanks(const std::string& text) {
   const std::string before = ParsedDts(board).render();
   ParsedDts edited(board);
   {
-    StdoutCapture quiet;
+    StreamCapture quiet(std::cout);
     edited.standardizer().put(kPath, kPut);
   }
   const std::string after = edited.render();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ParsedDts.h"
+#include "StreamCapture.h"
 #include "layout/Standardizer.h"
 
 namespace org::velmora {
@@ -163,9 +164,11 @@ TEST_P(Put, PrintsItsLinesAndReplacesAtMostOneValue) {
   ParsedDts dts(c.input);
   const IndexTable indexBefore = tableOf(dts.standardizer().pathIndex());
 
-  ::testing::internal::CaptureStdout();
-  dts.standardizer().put(c.path, c.value);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
+  {
+    testing::StreamCapture out(std::cout);
+    dts.standardizer().put(c.path, c.value);
+    EXPECT_EQ(out.text(), c.console);
+  }
 
   EXPECT_EQ(dts.render(), c.output);
   EXPECT_EQ(tableOf(dts.standardizer().pathIndex()), indexBefore);
@@ -292,10 +295,11 @@ TEST_P(PutAtStreamEnd, ReportsPathNotCorrectAndRendersUnchanged) {
   ASSERT_TRUE(standardizer.pathIndex().find("/a"));
   const std::string before = standardizer.rewriter.getText();
 
-  ::testing::internal::CaptureStdout();
-  standardizer.put("/a", "<0x05>");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "modify path /a\n[err] path not correct\n");
+  {
+    testing::StreamCapture out(std::cout);
+    standardizer.put("/a", "<0x05>");
+    EXPECT_EQ(out.text(), "modify path /a\n[err] path not correct\n");
+  }
   EXPECT_EQ(standardizer.rewriter.getText(), before);
 }
 

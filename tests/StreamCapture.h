@@ -7,13 +7,16 @@
 
 namespace org::velmora::testing {
 
-// Collects what the code under test prints on std::cout while it lives.
-class StdoutCapture {
+// Collects what the code under test writes to `stream` while the object
+// lives: std::cout for the tool's console lines, std::cerr for the lexer's
+// and parser's reports and the diagnostics.
+class StreamCapture {
  public:
-  StdoutCapture() : saved_(std::cout.rdbuf(captured_.rdbuf())) {}
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  ~StdoutCapture() { std::cout.rdbuf(saved_); }
+  explicit StreamCapture(std::ostream& stream)
+      : stream_(stream), saved_(stream.rdbuf(captured_.rdbuf())) {}
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+  ~StreamCapture() { stream_.rdbuf(saved_); }
 
   std::string text() const { return captured_.str(); }
 
@@ -31,6 +34,7 @@ class StdoutCapture {
 
  private:
   std::ostringstream captured_;
+  std::ostream& stream_;
   std::streambuf* saved_;
 };
 
