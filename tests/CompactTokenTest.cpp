@@ -104,6 +104,11 @@ const SetterCase kSetterCases[] = {
      [](const auto& t) { return t.getLine(); }, k32 - 1, false},
     {"LineTooLarge", [](auto& t) { t.setLine(k32); }, nullptr, 0, true},
     {"ColumnTooLarge", [](auto& t) { t.setCharPositionInLine(k32); }, nullptr, 0, true},
+    // The text is the input's: an empty one (CommonToken's "none") keeps
+    // it, and there is no room for another.
+    {"EmptyTextKeepsTheInputs", [](auto& t) { t.setText(""); },
+     [](const auto& t) { return t.getText() == "key" ? std::size_t{1} : 0; }, 1, false},
+    {"TextOfItsOwn", [](auto& t) { t.setText("other"); }, nullptr, 0, true},
 };
 
 class CompactTokenSetterTest : public testing::TestWithParam<SetterCase> {};
@@ -128,24 +133,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactTokenSetterTest, testing::ValuesIn(kSette
                          [](const testing::TestParamInfo<SetterCase>& info) {
                            return std::string(info.param.name);
                          });
-
-// A set text replaces the input's; an empty one, as for CommonToken, gives
-// the input's text back. The texts of tokens in one block stay apart.
-TEST(CompactTokenText, SetTextOverridesUntilCleared) {
-  CodePointStream chars("one two");
-  FastDTSLexer lexer(&chars);
-  std::unique_ptr<antlr4::Token> one = lexer.nextToken();
-  std::unique_ptr<antlr4::Token> two = lexer.nextToken();
-  auto& writableOne = dynamic_cast<antlr4::WritableToken&>(*one);
-  auto& writableTwo = dynamic_cast<antlr4::WritableToken&>(*two);
-  writableOne.setText("first\nline");
-  writableTwo.setText("second");
-  EXPECT_EQ(one->getText(), "first\nline");
-  EXPECT_EQ(one->toString(), "[@-1,0:2='first\\nline',<7>,1:0]");
-  EXPECT_EQ(two->getText(), "second");
-  writableOne.setText("");
-  EXPECT_EQ(one->getText(), "one");
-  EXPECT_EQ(two->getText(), "second");
-}
 
 }  // namespace

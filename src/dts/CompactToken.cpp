@@ -55,7 +55,6 @@ CompactToken::CompactToken(size_t type, size_t channel, size_t start, size_t sto
       channel_(static_cast<std::uint8_t>(channel)) {}
 
 std::string CompactToken::getText() const {
-  if (hasText_) return block().textOf(this);
   antlr4::CharStream* input = getInputStream();
   if (input == nullptr) return "";
   const size_t size = input->size();
@@ -93,8 +92,7 @@ std::string CompactToken::toString() const {
 }
 
 void CompactToken::setText(const std::string& text) {
-  hasText_ = !text.empty();
-  if (hasText_) block().setText(this, text);
+  if (!text.empty()) throw std::out_of_range("compact token: text");
 }
 
 void CompactToken::setType(size_t type) {

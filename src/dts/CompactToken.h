@@ -16,19 +16,21 @@ namespace org::velmora::dts {
 // costs.
 //
 // Tokens are placed in a CompactTokenBlock, which holds what they share
-// (token source, input stream) and the rare texts set on them; deleting a
-// token releases its place in the block.
+// (token source, input stream); deleting a token releases its place in the
+// block.
 //
 // Positions, line, column and token index are 32-bit, the type 16-bit and
 // the channel 8-bit; end of input keeps its full-width type (Token::EOF)
 // and an unset token index reads INVALID_INDEX. fits() says whether a
 // token's values have this room; the lexer makes a CommonToken for one that
-// does not. A setter given a value without room throws std::out_of_range
-// rather than store another value (a token index always has room for a
-// file of fewer than 2^32 - 1 characters).
+// does not, and for one with a text of its own. A setter given a value
+// without room throws std::out_of_range rather than store another value (a
+// token index always has room for a file of fewer than 2^32 - 1
+// characters).
 //
 // The text is read from the input stream by start and stop index, as
-// CommonToken reads it, unless one was set; toString() is CommonToken's.
+// CommonToken reads it when none was set; there is no room for one to be
+// set. toString() is CommonToken's.
 class CompactToken final : public antlr4::WritableToken {
  public:
   static bool fits(size_t type, size_t channel, size_t start, size_t stop, size_t line,
@@ -55,7 +57,8 @@ class CompactToken final : public antlr4::WritableToken {
   antlr4::CharStream* getInputStream() const override;
   std::string toString() const override;
 
-  // An empty text, as for CommonToken, means "read it from the input".
+  // An empty text, as for CommonToken, means "read it from the input";
+  // any other throws std::out_of_range.
   void setText(const std::string& text) override;
   void setType(size_t type) override;
   void setLine(size_t line) override;
@@ -78,7 +81,6 @@ class CompactToken final : public antlr4::WritableToken {
   std::uint32_t tokenIndex_;
   std::uint16_t type_;
   std::uint8_t channel_;
-  bool hasText_ = false;  // a text was set: the block has it
 };
 
 }  // namespace org::velmora::dts

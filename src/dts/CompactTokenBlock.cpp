@@ -30,14 +30,4 @@ void CompactTokenBlock::release() {
   }
 }
 
-std::string CompactTokenBlock::textOf(const void* object) const {
-  std::lock_guard<std::mutex> lock(textsMutex_);
-  return texts_.at(object);
-}
-
-void CompactTokenBlock::setText(const void* object, const std::string& text) {
-  std::lock_guard<std::mutex> lock(textsMutex_);
-  texts_[object] = text;
-}
-
 }  // namespace org::velmora::dts

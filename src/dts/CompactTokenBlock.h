@@ -3,9 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "antlr4-runtime.h"
 
@@ -14,8 +12,7 @@ namespace org::velmora::dts {
 // A 64 KiB block, aligned to its size, that CompactTokens are placed in one
 // after the other: no allocator header per token, and a token finds its
 // block from its own address. The block also holds what all its tokens
-// share: their token source and input stream, and the few texts set on
-// them.
+// share: their token source and input stream.
 //
 // One reference is held by whoever fills the block (the lexer) and one by
 // each token in it; the last release frees it. Tokens may be released from
@@ -43,10 +40,6 @@ class CompactTokenBlock {
   antlr4::TokenSource* source() const { return source_; }
   antlr4::CharStream* input() const { return input_; }
 
-  // The text set on the object at `object`; it must have one.
-  std::string textOf(const void* object) const;
-  void setText(const void* object, const std::string& text);
-
  private:
   CompactTokenBlock(antlr4::TokenSource* source, antlr4::CharStream* input);
   ~CompactTokenBlock() = default;
@@ -55,8 +48,6 @@ class CompactTokenBlock {
   antlr4::TokenSource* const source_;
   antlr4::CharStream* const input_;
   std::size_t used_;  // bytes from the start of the block
-  mutable std::mutex textsMutex_;
-  std::unordered_map<const void*, std::string> texts_;
 };
 
 }  // namespace org::velmora::dts

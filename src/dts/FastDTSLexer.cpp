@@ -70,7 +70,8 @@ std::unique_ptr<Token> FastDTSLexer::lexToken() {
 void FastDTSLexer::emitToken(size_t tokenType, const std::string& text, size_t tokenChannel,
                              size_t start, size_t stop, size_t line,
                              size_t charPositionInLine) {
-  if (!CompactToken::fits(tokenType, tokenChannel, start, stop, line, charPositionInLine)) {
+  if (!text.empty() ||
+      !CompactToken::fits(tokenType, tokenChannel, start, stop, line, charPositionInLine)) {
     emit(_factory->create({this, _input}, tokenType, text, tokenChannel, start, stop, line,
                           charPositionInLine));
     return;
@@ -86,7 +87,6 @@ void FastDTSLexer::emitToken(size_t tokenType, const std::string& text, size_t t
     compact = CompactToken::place(*block_, tokenType, tokenChannel, start, stop, line,
                                   charPositionInLine);
   }
-  if (!text.empty()) compact->setText(text);
   emit(std::move(compact));
 }
 

@@ -44,7 +44,8 @@ class FastDTSLexer : public DTSLexer {
 
  private:
   std::unique_ptr<antlr4::Token> lexToken();
-  // A CompactToken when the values fit, else the runtime's CommonToken.
+  // A CompactToken when the values fit and no text of its own is set (the
+  // grammar sets none), else the runtime's CommonToken.
   void emitToken(size_t type, const std::string& text, size_t channel, size_t start,
                  size_t stop, size_t line, size_t charPositionInLine);
 
