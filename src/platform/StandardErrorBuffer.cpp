@@ -71,8 +71,19 @@ class StandardErrorBuffer final : public std::streambuf {
   bool writeKept() {
     if (ended_.load()) return true;
     const std::size_t to = used_.load();
-    const std::size_t from = written_.load();
-    const bool wrote = to <= from || writeOut(buffer_ + from, to - from);
+    bool wrote = true;
+    // written_ follows every write, so that a signal handler interrupting
+    // this loop writes out only the rest.
+    for (std::size_t from = written_.load(); from < to;) {
+      const ssize_t count = ::write(STDERR_FILENO, buffer_ + from, to - from);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        wrote = false;
+        break;
+      }
+      from += static_cast<std::size_t>(count);
+      written_.store(from);
+    }
     // Emptied even when standard error refused the text: it is lost, as a
     // failed write of an unbuffered stream loses it.
     written_.store(to);
