@@ -18,6 +18,8 @@
 // out. Every reference has its label, every phandle provider its #...-cells,
 // every unit address its reg, so dtc reports nothing but the unit
 // addresses of the slot nodes (they have no reg).
+#include "DtsTextWriter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -28,9 +30,9 @@
 
 namespace dtsbench {
 
-class BoardDtsGenerator {
+class BoardDtsGenerator : private DtsTextWriter {
  public:
-  explicit BoardDtsGenerator(unsigned seed) : random_(seed) {}
+  explicit BoardDtsGenerator(unsigned seed) : DtsTextWriter(seed) {}
 
   // A text of about `targetBytes` bytes (at least the fixed part, about
   // 1 KB with two slots).
@@ -116,26 +118,10 @@ class BoardDtsGenerator {
   static constexpr std::size_t kBusBytes = 0x100000;
   static constexpr std::size_t kDeviceBytes = 0x1000;
 
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
-
-  static std::string hex(std::size_t value, bool prefix = true) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, prefix ? "0x%zx" : "%zx", value);
-    return buffer;
-  }
-
   static std::string byte(std::size_t value) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%02zx", value & 0xff);
     return buffer;
-  }
-
-  void line(std::size_t depth, const std::string& content) {
-    text_.append(depth, '\t');
-    text_ += content;
-    text_ += '\n';
   }
 
   // A line with a trailing `//` comment now and then.
@@ -323,8 +309,6 @@ class BoardDtsGenerator {
     }
   }
 
-  std::mt19937_64 random_;
-  std::string text_;
   std::vector<std::string> labels_;
   std::vector<std::string> gpios_;
   struct Counts {

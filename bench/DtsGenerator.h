@@ -9,6 +9,8 @@
 // fractions (dtc has none) and no property names that dtc checks against
 // #address-cells or phandles, so dtc warns only about the unit addresses of
 // the root's nodes (they have no reg).
+#include "DtsTextWriter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -18,9 +20,9 @@
 
 namespace dtsbench {
 
-class DtsGenerator {
+class DtsGenerator : private DtsTextWriter {
  public:
-  explicit DtsGenerator(unsigned seed) : random_(seed) {}
+  explicit DtsGenerator(unsigned seed) : DtsTextWriter(seed) {}
 
   // A text of about `targetBytes` bytes (at least the fixed part).
   std::string generate(std::size_t targetBytes) {
@@ -44,22 +46,6 @@ class DtsGenerator {
   static constexpr std::size_t kBuses = 6;  // root: 2 properties + 14 nodes
   static constexpr std::size_t kMaxChildren = 10;
   static constexpr std::size_t kLeafBytes = 400;  // below this a node gets no children
-
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
-
-  static std::string hex(std::size_t value, bool prefix = true) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, prefix ? "0x%zx" : "%zx", value);
-    return buffer;
-  }
-
-  void line(std::size_t depth, const std::string& content) {
-    text_.append(depth, '\t');
-    text_ += content;
-    text_ += '\n';
-  }
 
   void slotNode(std::size_t slot) {
     line(1, "internal_slot@" + std::to_string(slot) + " {");
@@ -152,8 +138,6 @@ class DtsGenerator {
 
   static constexpr const char* kKinds[] = {"device", "bridge", "port", "phy", "ctrl"};
 
-  std::mt19937_64 random_;
-  std::string text_;
 };
 
 }  // namespace dtsbench
