@@ -18,8 +18,10 @@
 // interleaved, A B A B ..., an odd number of each; the table holds medians,
 // and the ratio is the median of the pairwise ratios, so drift of a shared
 // machine cancels out. --idle pauses before every timed run, so that each
-// starts on a machine that sat idle (cold). Peak RSS is the child's
-// ru_maxrss from wait4. 1 MB is 10^6 bytes, 1 KB 10^3.
+// starts on a machine that sat idle (cold). Peak RSS is what GNU time
+// reports for the check run of each tool: time forks the run from a small
+// process of its own, whereas a child forked from this program starts its
+// count at this program's own peak. 1 MB is 10^6 bytes, 1 KB 10^3.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -61,7 +63,6 @@ struct Run {
   double wallSeconds = 0;
   double userSeconds = 0;
   double systemSeconds = 0;
-  long peakKilobytes = 0;
 };
 
 double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
@@ -98,8 +99,16 @@ Run runCommand(const std::vector<std::string>& argv, const std::string& outputPa
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.userSeconds = seconds(usage.ru_utime);
   run.systemSeconds = seconds(usage.ru_stime);
-  run.peakKilobytes = usage.ru_maxrss;
   return run;
+}
+
+// `argv` run by GNU time, which writes the run's peak resident set (KB) as
+// the last line of `peakPath`.
+std::vector<std::string> withPeak(const std::vector<std::string>& argv,
+                                  const std::string& peakPath) {
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peakPath};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  return timed;
 }
 
 std::string readFile(const std::string& path) {
@@ -107,6 +116,13 @@ std::string readFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The peak, in bytes, that GNU time wrote as the last line of `path`.
+double peakBytes(const std::string& path) {
+  std::string text = readFile(path);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return std::atof(text.c_str() + (text.rfind('\n') + 1)) * 1024.0;
 }
 
 double median(std::vector<double> values) {
@@ -223,14 +239,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> dtc = {options.dtc, "-I", "dts", "-O", "dts", "-o", theirs,
                                           dtcInput};
 
-    // Both tools must take the file as valid input.
-    const Run dtcCheck = runCommand(dtc, log);
+    // Both tools must take the file as valid input; these runs also give
+    // the peak memory.
+    const std::string peakPath = options.dir + "/peak";
+    const Run dtcCheck = runCommand(withPeak(dtc, peakPath), log);
     if (dtcCheck.status != 0) {
       std::fprintf(stderr, "dtc rejects %s:\n%s", input.c_str(), readFile(log).c_str());
       return 1;
     }
     const std::size_t dtcWarnings = countLines(readFile(log));
-    const Run oursCheck = runCommand(dtsslots, log);
+    const double dtcPeak = peakBytes(peakPath);
+    const Run oursCheck = runCommand(withPeak(dtsslots, peakPath), log);
+    const double oursPeak = peakBytes(peakPath);
     const std::string oursLog = readFile(log);
     const std::size_t oursReports = countLines(oursLog);
     if (oursCheck.status != 0 || (!board && !oursLog.empty())) {
@@ -257,9 +277,6 @@ int main(int argc, char** argv) {
 
     const double oursSeconds = medianOf(oursRuns, [](const Run& r) { return r.wallSeconds; });
     const double dtcSeconds = medianOf(dtcRuns, [](const Run& r) { return r.wallSeconds; });
-    const double oursPeak =
-        medianOf(oursRuns, [](const Run& r) { return r.peakKilobytes * 1024.0; });
-    const double dtcPeak = medianOf(dtcRuns, [](const Run& r) { return r.peakKilobytes * 1024.0; });
     const double megabytes = bytes / 1e6;
     char scaling[16] = "-";
     if (previousSeconds > 0) std::snprintf(scaling, sizeof scaling, "%.2f", oursSeconds / previousSeconds);
