@@ -5,33 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/inotify.h>
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "DirectoryWatch.h"
 #include "RunProcess.h"
 #include "TempDir.h"
-#include "platform/Sanitizers.h"
+#include "WhileWriting.h"
 
 namespace {
 
-using org::velmora::testing::DirectoryWatch;
+using org::velmora::testing::propertiesForALongWrite;
+using org::velmora::testing::runSignalledWhileWriting;
 using org::velmora::testing::TempDir;
 using org::velmora::testing::readFile;
 using org::velmora::testing::strayFiles;
-
-// Enough lines that the output runs to several megabytes (about one with
-// a sanitized binary, which writes more slowly): the write lasts long after
-// its first buffer shows.
-#ifdef DTSSLOTS_ADDRESS_SANITIZER
-constexpr int kLines = 30000;
-#else
-constexpr int kLines = 200000;
-#endif
 
 struct Interruption {
   const char* name;
@@ -50,10 +39,8 @@ class InterruptedWrite : public testing::TestWithParam<Interruption> {};
 TEST_P(InterruptedWrite, TargetKeepsItsTextAndTheRunSaysHowItEnded) {
   const Interruption& interruption = GetParam();
   TempDir dir;
-  std::string input = "/dts-v1/;\n/ {\n";
-  for (int i = 0; i < kLines; ++i) input += "\tprop" + std::to_string(i) + " = <0x1 0x2 0x3>;\n";
-  input += "};\n";
-  const std::string inputPath = dir.write("board.dts", input);
+  const std::string inputPath =
+      dir.write("board.dts", "/dts-v1/;\n/ {\n" + propertiesForALongWrite() + "};\n");
   const std::string old = "old text\n";
   const std::string target = dir.write("out.dts", old);
 
@@ -63,17 +50,13 @@ TEST_P(InterruptedWrite, TargetKeepsItsTextAndTheRunSaysHowItEnded) {
     argv.push_back(std::string("--fsize=") + interruption.fileSizeLimit);
   }
   argv.insert(argv.end(), {"--", DTSSLOTS_BINARY, inputPath, target});
-  DirectoryWatch watch(dir.path(), IN_MODIFY);
-  StartedProcess tool(argv);
-  ASSERT_GT(tool.pid(), 0);
-  if (interruption.signal != 0) {
-    const std::string newFile = watch.waitFor(".out.dts.dtsslots-", std::chrono::seconds(60));
-    ASSERT_NE(newFile, "") << "the new file never got text";
-    ASSERT_EQ(kill(tool.pid(), interruption.signal), 0);
-  }
-  const ProcessResult run = tool.wait();
+  bool sent = false;
+  const ProcessResult run = interruption.signal != 0
+                                ? runSignalledWhileWriting(argv, target, interruption.signal, sent)
+                                : runProcess(argv);
 
   if (interruption.signal != 0) {
+    ASSERT_TRUE(sent) << "the new file never got text";
     EXPECT_EQ(run.signal, interruption.signal) << "the run ended before the signal: status "
                                                << run.status << "\n" << run.out << run.err;
   } else {

@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/inotify.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CiSkipPolicy.h"
-#include "DirectoryWatch.h"
 #include "RunProcess.h"
 #include "TempDir.h"
-#include "platform/Sanitizers.h"
+#include "WhileWriting.h"
 
-using org::velmora::testing::DirectoryWatch;
+using org::velmora::testing::propertiesForALongWrite;
+using org::velmora::testing::runSignalledWhileWriting;
 using org::velmora::testing::TempDir;
 
 namespace {
@@ -36,24 +34,16 @@ std::string repeat(const std::string& piece, std::size_t times) {
 }
 
 // A file that lexes with one report per node ("#" is no character of the
-// grammar) and otherwise parses; `plainLines` properties without reports
+// grammar) and otherwise parses; `plainLines`, properties without reports,
 // follow the nodes.
-std::string boardWithReports(std::size_t nodes, std::size_t plainLines = 0) {
+std::string boardWithReports(std::size_t nodes, const std::string& plainLines = "") {
   return "/dts-v1/;\n/ {\n\tinternal_slot@1 {\n\t\tahci {\n\t\t\tpcie_root = \"x\";\n"
          "\t\t\tata_port = <1>;\n\t\t};\n\t};\n" +
          repeat("\tnode {\n\t\t#size = <1>;\n\t\tvalue = \"" + std::string(200, 'v') +
                     "\";\n\t};\n",
                 nodes) +
-         repeat("\tplain = <0x1 0x2 0x3>;\n", plainLines) + "};\n";
+         plainLines + "};\n";
 }
-
-// Enough lines that writing the output lasts long after its first buffer
-// shows (a sanitized binary writes more slowly).
-#ifdef DTSSLOTS_ADDRESS_SANITIZER
-constexpr std::size_t kPlainLines = 30000;
-#else
-constexpr std::size_t kPlainLines = 200000;
-#endif
 
 TEST(AppBinaryStandardError, ReportsComeBeforeTheLinesPrintedAfterThem) {
   std::string refusal = mountNamespaceRefusal();
@@ -80,18 +70,18 @@ TEST(AppBinaryStandardError, ReportsComeBeforeTheLinesPrintedAfterThem) {
 
 TEST(AppBinaryStandardError, ReportsComeOutWhenASignalEndsTheRun) {
   TempDir dir;
-  const std::string input = dir.write("board.dts", boardWithReports(400, kPlainLines));
+  const std::string input = dir.write("board.dts", boardWithReports(400, propertiesForALongWrite()));
   const ProcessResult normal = runProcess({DTSSLOTS_BINARY, input, dir / "normal.out"});
   ASSERT_EQ(normal.status, 0);
   ASSERT_EQ(lines(normal.err).size(), 400u);
 
   // SIGTERM once the output's new file has text: every report is made by
   // then and, with no line on standard output yet, still kept.
-  DirectoryWatch watch(dir.path(), IN_MODIFY);
-  StartedProcess tool({DTSSLOTS_BINARY, input, dir / "cut.out"});
-  ASSERT_NE(watch.waitFor(".cut.out.dtsslots-", std::chrono::seconds(60)), "");
-  ASSERT_EQ(kill(tool.pid(), SIGTERM), 0);
-  const ProcessResult cut = tool.wait();
+  bool sent = false;
+  const ProcessResult cut =
+      runSignalledWhileWriting({DTSSLOTS_BINARY, input, dir / "cut.out"}, dir / "cut.out",
+                               SIGTERM, sent);
+  ASSERT_TRUE(sent) << "the new file never got text";
   EXPECT_EQ(cut.signal, SIGTERM) << "status " << cut.status;
   EXPECT_EQ(cut.err, normal.err);
 }
