@@ -142,17 +142,11 @@ class BoardDtsGenerator : private DtsTextWriter {
     return std::string(kind) + std::to_string(counts_[kind]++);
   }
 
+  // The slot node, after a blank line and a comment.
   void slotNode(std::size_t slot) {
     text_ += '\n';
     line(1, "/* Bay " + std::to_string(slot) + ": SATA port of the AHCI controller */");
-    line(1, "internal_slot@" + std::to_string(slot) + " {");
-    line(2, "label = \"bay " + std::to_string(slot) + "\";");
-    line(2, "ahci {");
-    line(3, "pcie_root = \"00:" + std::to_string(10 + pick(20)) + "." + std::to_string(pick(8)) +
-                "\";");
-    line(3, "ata_port = <" + hex(pick(32)) + ">;");
-    line(2, "};");
-    line(1, "};");
+    DtsTextWriter::slotNode(slot);
   }
 
   void busNode(std::size_t bus, std::size_t bodyEnd) {

@@ -47,17 +47,6 @@ class DtsGenerator : private DtsTextWriter {
   static constexpr std::size_t kMaxChildren = 10;
   static constexpr std::size_t kLeafBytes = 400;  // below this a node gets no children
 
-  void slotNode(std::size_t slot) {
-    line(1, "internal_slot@" + std::to_string(slot) + " {");
-    line(2, "label = \"bay " + std::to_string(slot) + "\";");
-    line(2, "ahci {");
-    line(3, "pcie_root = \"00:" + std::to_string(10 + pick(20)) + "." + std::to_string(pick(8)) +
-                "\";");
-    line(3, "ata_port = <" + hex(pick(32)) + ">;");
-    line(2, "};");
-    line(1, "};");
-  }
-
   // One node with its properties and, while the budget lasts, children that
   // share what is left of it.
   void subtree(std::size_t depth, const std::string& name, std::size_t budget) {

@@ -31,6 +31,18 @@ class DtsTextWriter {
     text_ += '\n';
   }
 
+  // The disk-slot node of bay `slot`, one level below the root.
+  void slotNode(std::size_t slot) {
+    line(1, "internal_slot@" + std::to_string(slot) + " {");
+    line(2, "label = \"bay " + std::to_string(slot) + "\";");
+    line(2, "ahci {");
+    line(3, "pcie_root = \"00:" + std::to_string(10 + pick(20)) + "." + std::to_string(pick(8)) +
+                "\";");
+    line(3, "ata_port = <" + hex(pick(32)) + ">;");
+    line(2, "};");
+    line(1, "};");
+  }
+
   std::mt19937_64 random_;
   std::string text_;
 };
