@@ -17,15 +17,16 @@
 
 int main(int argc, char** argv) {
   using namespace org::velmora;
-  // Reports are gathered and written in large pieces; every line on
-  // standard output writes out standard error first (see Console.h).
-  bufferStandardError();
   // A reader that stops early (dtsslots board.dts | head -1) must not end
   // the run: writes to its pipe then just fail, and the console drops them.
   std::signal(SIGPIPE, SIG_IGN);
   // A limit on file size (ulimit -f) makes the output's write fail, as a
   // full disk does, instead of killing the run with its new file left.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Reports are gathered and written in large pieces; every line on
+  // standard output writes out standard error first (see Console.h). After
+  // the two above: signals the process ignores keep being ignored.
+  bufferStandardError();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) reserveHeapForInput(toFileSystemPath(args[0]));
   try {

@@ -17,7 +17,8 @@ namespace org::velmora {
 //     default action ends it writes the kept text out and then lets the
 //     signal take its previous action. Signals the process ignores stay
 //     ignored.
-// Call it once, first thing in main, before any thread starts. Nothing
+// Call it once, early in main (after setting the signals the process
+// ignores), before any thread starts. Nothing
 // written to std::cerr before the call is affected.
 void bufferStandardError();
 
