@@ -18,8 +18,8 @@ namespace org::velmora {
 //     signal take its previous action. Signals the process ignores stay
 //     ignored.
 // Call it once, early in main (after setting the signals the process
-// ignores), before any thread starts. Nothing
-// written to std::cerr before the call is affected.
+// ignores), before any thread starts. Nothing written to std::cerr before
+// the call is affected.
 void bufferStandardError();
 
 }  // namespace org::velmora
