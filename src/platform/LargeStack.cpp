@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/EndingSignals.h"
 #include "platform/StackRoom.h"
 
 namespace org::velmora {
@@ -22,6 +23,9 @@ struct Job {
 
 void* runJob(void* raw) {
   auto* job = static_cast<Job*>(raw);
+  // Signals reach this thread; their handlers need room of their own when
+  // the job exhausts its stack.
+  useAlternateSignalStack();
   pthread_sigmask(SIG_SETMASK, &job->signalMask, nullptr);
   try {
     job->result = (*job->body)();

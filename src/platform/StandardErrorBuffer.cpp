@@ -10,6 +10,8 @@
 #include <iostream>
 #include <streambuf>
 
+#include "platform/EndingSignals.h"
+
 namespace org::velmora {
 namespace {
 
@@ -100,29 +102,14 @@ class StandardErrorBuffer final : public std::streambuf {
 
 StandardErrorBuffer* gBuffer = nullptr;
 
-// Signals whose default action ends the process.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
-                                  SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
-                                  SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-                                  SIGPWR,  SIGSYS,  SIGSTKFLT};
-constexpr int kSignalSlots = 65;
-struct sigaction gPrevious[kSignalSlots];
-
-bool isFault(int signal) {
-  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
-         signal == SIGTRAP;
-}
+// By signal number: the action each had before the handler.
+struct sigaction gPrevious[_NSIG];
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
   gBuffer->writeOutOnSignal();
-  ::sigaction(signal, &gPrevious[signal], nullptr);
   errno = savedErrno;
-  // A fault raised by an instruction happens again when the handler
-  // returns, now with the previous action; any other signal is sent again
-  // and taken once the handler returns.
-  if (isFault(signal) && info != nullptr && info->si_code > 0) return;
-  ::raise(signal);
+  takeFormerAction(signal, info, gPrevious[signal]);
 }
 
 }  // namespace
@@ -136,11 +123,12 @@ void bufferStandardError() {
   std::cerr.rdbuf(gBuffer);
   std::cerr.unsetf(std::ios::unitbuf);
 
+  useAlternateSignalStack();
   struct sigaction action {};
   action.sa_sigaction = onEndingSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigfillset(&action.sa_mask);
-  for (const int signal : kEndingSignals) {
+  for (const int signal : endingSignals()) {
     struct sigaction previous {};
     if (::sigaction(signal, nullptr, &previous) != 0) continue;
     if (previous.sa_handler == SIG_IGN) continue;  // ignored stays ignored

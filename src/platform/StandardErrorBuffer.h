@@ -14,9 +14,12 @@ namespace org::velmora {
 //     that a line written in one piece (as every report is) is never cut;
 //   - when the process ends normally (the C++ streams are flushed at exit);
 //   - when a signal ends the process: a handler for every signal whose
-//     default action ends it writes the kept text out and then lets the
-//     signal take its previous action. Signals the process ignores stay
-//     ignored.
+//     default action ends it (EndingSignals.h) writes the kept text out and
+//     then lets the signal take its previous action. It runs on an
+//     alternate signal stack, so a thread whose stack is exhausted still
+//     writes the text out (the calling thread gets one here; other threads
+//     that may take signals get their own). Signals the process ignores
+//     stay ignored.
 // Call it once, early in main (after setting the signals the process
 // ignores), before any thread starts. Nothing written to std::cerr before
 // the call is affected.

@@ -7,49 +7,40 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstddef>
+#include <vector>
 
+#include "platform/EndingSignals.h"
 #include "platform/FileDescriptor.h"
 
 namespace org::velmora {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::size_t kSignalCount = sizeof kTerminationSignals / sizeof kTerminationSignals[0];
-
-// The file a termination signal removes; nullptr: none. Only written while
-// the signals are held back on the one thread that takes them.
+// The file a signal removes; nullptr: none. Only written while the signals
+// are held back on the one thread that takes them.
 std::atomic<const char*> gRemovedOnSignal{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "the signal handler reads the path without a lock");
 
-struct sigaction gFormerActions[kSignalCount];
-bool gInstalled[kSignalCount];
+// By signal number: the action before the handler, and whether the handler
+// is installed.
+struct sigaction gFormerActions[_NSIG];
+bool gInstalled[_NSIG];
 
-// Async-signal-safe only: unlink, then the signal again with the action it
-// had before (its default, or a handler of the process's that then takes
-// it), delivered once this handler returns.
-extern "C" void removeThenEndBySignal(int signal) {
+// Async-signal-safe only: unlink, then the action the signal had before
+// (its default, or a handler of the process's that then takes it).
+extern "C" void removeThenTakeFormerAction(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
   if (const char* path = gRemovedOnSignal.load()) ::unlink(path);
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (kTerminationSignals[i] == signal) ::sigaction(signal, &gFormerActions[i], nullptr);
-  }
-  ::raise(signal);
+  errno = savedErrno;
+  takeFormerAction(signal, info, gFormerActions[signal]);
 }
 
-sigset_t terminationSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kTerminationSignals) sigaddset(&set, signal);
-  return set;
-}
-
-// Holds the termination signals back on the calling thread while it lives;
-// one that arrives meanwhile is delivered when it goes.
+// Holds the ending signals back on the calling thread while it lives; one
+// that arrives meanwhile is delivered when it goes.
 class SignalsHeldBack {
  public:
   SignalsHeldBack() {
-    const sigset_t set = terminationSignals();
+    const sigset_t set = endingSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, &former_);
   }
   SignalsHeldBack(const SignalsHeldBack&) = delete;
@@ -63,14 +54,15 @@ class SignalsHeldBack {
 }  // namespace
 
 TemporaryFile::TemporaryFile() {
+  useAlternateSignalStack();
   struct sigaction action {};
-  action.sa_handler = removeThenEndBySignal;
-  action.sa_mask = terminationSignals();
-  action.sa_flags = 0;
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    sigaction(kTerminationSignals[i], nullptr, &gFormerActions[i]);
-    gInstalled[i] = gFormerActions[i].sa_handler != SIG_IGN &&
-                    sigaction(kTerminationSignals[i], &action, nullptr) == 0;
+  action.sa_sigaction = removeThenTakeFormerAction;
+  action.sa_mask = endingSignalSet();
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (const int signal : endingSignals()) {
+    gInstalled[signal] = ::sigaction(signal, nullptr, &gFormerActions[signal]) == 0 &&
+                         gFormerActions[signal].sa_handler != SIG_IGN &&
+                         ::sigaction(signal, &action, nullptr) == 0;
   }
 }
 
@@ -79,8 +71,9 @@ TemporaryFile::~TemporaryFile() {
     SignalsHeldBack held;
     if (exists_) ::unlink(path_.c_str());
     gRemovedOnSignal.store(nullptr);
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-      if (gInstalled[i]) sigaction(kTerminationSignals[i], &gFormerActions[i], nullptr);
+    for (const int signal : endingSignals()) {
+      if (gInstalled[signal]) ::sigaction(signal, &gFormerActions[signal], nullptr);
+      gInstalled[signal] = false;
     }
   }
   // A signal held back above has now taken its former action.
@@ -107,6 +100,8 @@ int TemporaryFile::create(const std::string& path, mode_t mode) {
 
 int TemporaryFile::renameTo(const std::string& target) {
   SignalsHeldBack held;
+  // Marked gone only once the rename succeeded: a failed one leaves the file
+  // to the destructor and to the handler.
   if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
   exists_ = false;
   gRemovedOnSignal.store(nullptr);

@@ -7,17 +7,19 @@
 namespace org::velmora {
 
 // A new file that is either renamed over its target or removed: a failure
-// removes it when the object goes, and a termination signal (SIGTERM,
-// SIGHUP, SIGINT, SIGQUIT) that arrives while it exists removes it and then
-// ends the process by that same signal, with its default action. Only
-// SIGKILL, or the machine stopping, can leave it behind.
+// removes it when the object goes, and any signal that would end the
+// process (every one of EndingSignals.h, SIGTERM, SIGHUP, SIGINT, SIGUSR1,
+// SIGXCPU, SIGABRT, the real-time ones and the faults among them) removes it
+// and then takes the action it had before, which ends the process by that
+// same signal. Only SIGKILL, or the machine stopping, can leave it behind.
 //
-// The signal handlers are installed while an object lives and the former
-// actions come back when it goes; a signal the process ignores stays
-// ignored. One object at a time. The process's other threads must hold
-// these signals back (the thread that waits for the run's thread does, see
-// LargeStack.h), so that the handler runs on the thread that makes, renames
-// and removes the file.
+// The handlers are installed while an object lives and run on an alternate
+// signal stack, so that a thread whose stack is exhausted still removes the
+// file; the former actions come back when it goes. A signal the process
+// ignores stays ignored and changes nothing. One object at a time. The
+// process's other threads must hold these signals back (the thread that
+// waits for the run's thread does, see LargeStack.h), so that the handler
+// runs on the thread that makes, renames and removes the file.
 class TemporaryFile {
  public:
   TemporaryFile();
