@@ -113,6 +113,18 @@ class RenameSync {
   FileDescriptor fileSystem_;  // the new file, when the directory is not open
 };
 
+// Gives the new file `fd` the owner and group of the file it replaces, as
+// far as the process may: a privileged one sets both; any other keeps its
+// own ownership, and the old group where it belongs to that group. Before
+// the mode is set, since a change of owner clears set-user-ID bits.
+void keepOwnerAndGroup(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  // Refused (EPERM): not privileged, or not a member of the old group.
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not a member: the file keeps the group it was made with.
+  }
+}
+
 void writeInPlace(const std::string& path, const std::function<void(TextSink&)>& render) {
   const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
   if (fd < 0) throw openFailure(path, errno);
@@ -148,10 +160,7 @@ void writeOutputFile(const std::string& path, const std::function<void(TextSink&
   if (fd < 0) throw openFailure(path, errno);
   FileDescriptor file(fd);
   if (exists) {
-    // Owner first: changing it clears set-user-ID bits that the mode sets.
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-      // Only a privileged process may give a file away; keep our own.
-    }
+    keepOwnerAndGroup(fd, existing);
     if (::fchmod(fd, existing.st_mode & 07777) != 0) throw transferFailure(errno);
   }
 

@@ -22,8 +22,11 @@ namespace org::velmora {
 // stopping can leave it behind.
 //   - A symbolic link is written through: the link stays and the file it
 //     points to is replaced.
-//   - A replaced file keeps its permission bits (and its owner, where the
-//     process may set it); a new file gets 0666 less the umask.
+//   - A replaced file keeps its permission bits, its owner where the process
+//     may set it (a privileged one), and its group where the process may set
+//     it (privileged, or a member of that group); a new file gets 0666 less
+//     the umask. Access control lists and extended attributes are not
+//     carried over.
 //   - A target with several hard links is replaced at the path given; its
 //     other names keep the old content.
 //   - The target must be writable (a read-only file is refused),
