@@ -34,9 +34,11 @@ int App::main(const std::vector<std::string>& args) {
   return scanAndWrite(outputPath);
 }
 
-// Scans the disks, writes the output, closes the listing. Only I/O failures
-// of opening the listing and of the output file are handled here; the
-// listing is closed before any failure is reported.
+// Scans the disks, closes the listing, writes the output. Only I/O
+// failures of opening the listing and of the output file are handled here;
+// the listing is closed before any failure is reported. It is closed
+// before the write, so that once the output has replaced its target
+// nothing is left that could still fail the run.
 int App::scanAndWrite(const std::string& outputPath) {
   Standardizer& standardizer = input_->standardizer();
   const std::string directory = toFileSystemPath(blockDirectory_);
@@ -50,6 +52,7 @@ int App::scanAndWrite(const std::string& outputPath) {
         processDisk(diskPrefix, standardizer, *entry);
       }
     }
+    listing.close();
     writeOutputFile(outputPath,
                     [&standardizer](TextSink& sink) { standardizer.rewriter.render(sink); });
   } catch (const IoFailure& failure) {
@@ -60,7 +63,6 @@ int App::scanAndWrite(const std::string& outputPath) {
     listing.closeQuietly();
     throw;
   }
-  listing.close();
   return 0;
 }
 
