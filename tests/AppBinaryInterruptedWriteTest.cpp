@@ -1,10 +1,13 @@
 // The built binary interrupted while it writes its output: by a signal that
-// arrives once the new file holds text, or by a limit on file size. The
-// target keeps its old text, the run ends as it says (status or signal),
-// and only SIGKILL leaves the new file behind.
+// arrives in the middle of the write, or by a limit. Every signal whose
+// default action ends the process removes the new file and still ends the
+// run by that signal; only SIGKILL may leave the file. A signal the caller
+// ignores changes nothing. The target keeps its old text unless the run
+// ends with status 0.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <ostream>
 #include <string>
@@ -16,17 +19,25 @@
 
 namespace {
 
+using org::velmora::testing::HeldRun;
 using org::velmora::testing::propertiesForALongWrite;
-using org::velmora::testing::runSignalledWhileWriting;
-using org::velmora::testing::TempDir;
 using org::velmora::testing::readFile;
+using org::velmora::testing::runHeldWhileWriting;
 using org::velmora::testing::strayFiles;
+using org::velmora::testing::TempDir;
+
+enum class Cause {
+  kSignal,            // `signal` sent while the run is held in its write
+  kCpuTimeLimit,      // its CPU-time limit lowered below what it has used
+  kFileSizeLimit,     // prlimit --fsize, from the start
+  kIgnoredByCaller,   // `signal` sent, the run started under nohup
+};
 
 struct Interruption {
   const char* name;
-  int signal;                 // sent once the new file holds text; 0: none
-  const char* fileSizeLimit;  // bytes, for prlimit --fsize; nullptr: none
-  // How the run ends: by `signal`, or with this status and this stdout.
+  Cause cause;
+  int signal;  // the signal sent, or by which the run ends; 0: it exits
+  // When it exits: its status and standard output.
   int status;
   const char* out;
   bool newFileMayStay;
@@ -36,53 +47,89 @@ void PrintTo(const Interruption& interruption, std::ostream* out) { *out << inte
 
 class InterruptedWrite : public testing::TestWithParam<Interruption> {};
 
+// What `pid` has used of its CPU time is past its new limit at once: the
+// kernel sends SIGXCPU at its next tick.
+void limitCpuTimeToNone(pid_t pid) {
+  const rlimit none{0, RLIM_INFINITY};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_CPU, &none, nullptr), 0);
+}
+
 TEST_P(InterruptedWrite, TargetKeepsItsTextAndTheRunSaysHowItEnded) {
   const Interruption& interruption = GetParam();
   TempDir dir;
   const std::string inputPath =
       dir.write("board.dts", "/dts-v1/;\n/ {\n" + propertiesForALongWrite() + "};\n");
   const std::string old = "old text\n";
-  const std::string target = dir.write("out.dts", old);
+  const std::string target = dir / "out.dts";
 
-  // No core file from SIGQUIT.
+  // No core file from SIGQUIT, SIGABRT or SIGSEGV.
   std::vector<std::string> argv = {"prlimit", "--core=0"};
-  if (interruption.fileSizeLimit != nullptr) {
-    argv.push_back(std::string("--fsize=") + interruption.fileSizeLimit);
-  }
-  argv.insert(argv.end(), {"--", DTSSLOTS_BINARY, inputPath, target});
-  bool sent = false;
-  const ProcessResult run = interruption.signal != 0
-                                ? runSignalledWhileWriting(argv, target, interruption.signal, sent)
-                                : runProcess(argv);
+  if (interruption.cause == Cause::kFileSizeLimit) argv.push_back("--fsize=100000");
+  argv.push_back("--");
+  if (interruption.cause == Cause::kIgnoredByCaller) argv.push_back("nohup");
+  argv.insert(argv.end(), {DTSSLOTS_BINARY, inputPath, target});
 
-  if (interruption.signal != 0) {
-    ASSERT_TRUE(sent) << "the new file never got text";
-    EXPECT_EQ(run.signal, interruption.signal) << "the run ended before the signal: status "
-                                               << run.status << "\n" << run.out << run.err;
+  ProcessResult run;
+  if (interruption.cause == Cause::kFileSizeLimit) {
+    dir.write("out.dts", old);
+    run = runProcess(argv);
+  } else {
+    const HeldRun held = runHeldWhileWriting(argv, target, old, [&interruption](pid_t pid) {
+      if (interruption.cause == Cause::kCpuTimeLimit) {
+        limitCpuTimeToNone(pid);
+      } else {
+        ::kill(pid, interruption.signal);
+      }
+    });
+    ASSERT_TRUE(held.heldWhileWriting) << "never held in the middle of its write";
+    run = held.result;
+  }
+
+  const bool endsBySignal = interruption.cause != Cause::kFileSizeLimit &&
+                            interruption.cause != Cause::kIgnoredByCaller;
+  if (endsBySignal) {
+    EXPECT_EQ(run.signal, interruption.signal) << "status " << run.status << "\n"
+                                               << run.out << run.err;
   } else {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, interruption.status);
     EXPECT_EQ(run.out, interruption.out);
   }
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(readFile(target), old);
+  if (run.status == 0) {
+    const ProcessResult plain = runProcess({DTSSLOTS_BINARY, inputPath, dir / "plain.dts"});
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(readFile(target), readFile(dir / "plain.dts"));
+    ::unlink((dir / "plain.dts").c_str());
+  } else {
+    EXPECT_EQ(readFile(target), old);
+  }
   if (!interruption.newFileMayStay) {
     EXPECT_EQ(strayFiles(dir.path(), {"board.dts", "out.dts"}), std::vector<std::string>{});
   }
+}
+
+Interruption bySignal(const char* name, int signal) {
+  return Interruption{name, Cause::kSignal, signal, -1, "", false};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Interruptions, InterruptedWrite,
     testing::Values(
         // Nothing can catch SIGKILL: the new file may stay, the target is whole.
-        Interruption{"Kill", SIGKILL, nullptr, -1, "", true},
-        Interruption{"Terminate", SIGTERM, nullptr, -1, "", false},
-        Interruption{"HangUp", SIGHUP, nullptr, -1, "", false},
-        Interruption{"Interrupt", SIGINT, nullptr, -1, "", false},
-        Interruption{"Quit", SIGQUIT, nullptr, -1, "", false},
+        Interruption{"Kill", Cause::kSignal, SIGKILL, -1, "", true},
+        bySignal("Terminate", SIGTERM), bySignal("HangUp", SIGHUP),
+        bySignal("Interrupt", SIGINT), bySignal("Quit", SIGQUIT), bySignal("User1", SIGUSR1),
+        bySignal("User2", SIGUSR2), bySignal("Alarm", SIGALRM), bySignal("Abort", SIGABRT),
+        bySignal("Power", SIGPWR), bySignal("Profiling", SIGPROF),
+        bySignal("VirtualTimer", SIGVTALRM), bySignal("SentSegmentationFault", SIGSEGV),
+        bySignal("FirstRealTime", SIGRTMIN), bySignal("LastRealTime", SIGRTMAX),
+        Interruption{"CpuTimeLimit", Cause::kCpuTimeLimit, SIGXCPU, -1, "", false},
         // A limit on file size fails the write as a full disk does.
-        Interruption{"FileSizeLimit", 0, "100000", 1, "update dts error:File too large\n",
-                     false}),
+        Interruption{"FileSizeLimit", Cause::kFileSizeLimit, 0, 1,
+                     "update dts error:File too large\n", false},
+        // nohup: the hang-up is ignored, and the run writes its output.
+        Interruption{"HangUpIgnoredByTheCaller", Cause::kIgnoredByCaller, SIGHUP, 0, "", false}),
     [](const testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 }  // namespace

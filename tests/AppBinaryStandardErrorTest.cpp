@@ -15,6 +15,7 @@
 #include "WhileWriting.h"
 
 using org::velmora::testing::propertiesForALongWrite;
+using org::velmora::testing::HeldRun;
 using org::velmora::testing::runSignalledWhileWriting;
 using org::velmora::testing::TempDir;
 
@@ -75,15 +76,29 @@ TEST(AppBinaryStandardError, ReportsComeOutWhenASignalEndsTheRun) {
   ASSERT_EQ(normal.status, 0);
   ASSERT_EQ(lines(normal.err).size(), 400u);
 
-  // SIGTERM once the output's new file has text: every report is made by
-  // then and, with no line on standard output yet, still kept.
-  bool sent = false;
-  const ProcessResult cut =
-      runSignalledWhileWriting({DTSSLOTS_BINARY, input, dir / "cut.out"}, dir / "cut.out",
-                               SIGTERM, sent);
-  ASSERT_TRUE(sent) << "the new file never got text";
-  EXPECT_EQ(cut.signal, SIGTERM) << "status " << cut.status;
-  EXPECT_EQ(cut.err, normal.err);
+  // SIGTERM in the middle of the write: every report is made by then and,
+  // with no line on standard output yet, still kept.
+  const HeldRun cut =
+      runSignalledWhileWriting({DTSSLOTS_BINARY, input, dir / "cut.out"}, dir / "cut.out", "",
+                               SIGTERM);
+  ASSERT_TRUE(cut.heldWhileWriting);
+  EXPECT_EQ(cut.result.signal, SIGTERM) << "status " << cut.result.status;
+  EXPECT_EQ(cut.result.err, normal.err);
+}
+
+// More reports than the buffer holds: each one that does not fit sends the
+// kept ones out first, and none is lost, whole lines in their order.
+TEST(AppBinaryStandardError, ReportsBeyondTheBufferAllComeOut) {
+  TempDir dir;
+  constexpr std::size_t kReports = 3000;  // some 130 KB
+  const std::string input = dir.write("board.dts", boardWithReports(kReports));
+  const ProcessResult run = runProcess({DTSSLOTS_BINARY, input, dir / "out"});
+  ASSERT_EQ(run.status, 0);
+  const std::vector<std::string> reports = lines(run.err);
+  ASSERT_EQ(reports.size(), kReports);
+  for (std::size_t i = 0; i < kReports; ++i) {
+    ASSERT_EQ(reports[i], "line " + std::to_string(10 + 4 * i) + ":2 token recognition error at: '#'");
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // mount namespace with a fixture bind-mounted over it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "PairRuns.h"
 #include "RunProcess.h"
 #include "TempDir.h"
+#include "WhileWriting.h"
 
 using org::velmora::testing::TempDir;
 using org::velmora::testing::fileExists;
@@ -202,6 +206,69 @@ TEST(AppBinary, FullFileSystemKeepsTheInputWrittenOverItself) {
   const std::string after = readFile(dir / "after.dts");
   EXPECT_TRUE(after == text) << "the input now holds " << after.size() << " bytes, not its "
                              << text.size();
+}
+
+}  // namespace
+
+namespace {
+
+using org::velmora::testing::HeldRun;
+using org::velmora::testing::propertiesForALongWrite;
+using org::velmora::testing::runHeldWhileWriting;
+using org::velmora::testing::strayFiles;
+
+// A target that cannot be renamed over (a mount point): the run fails
+// before the target changes, and the new file is gone.
+TEST(AppBinary, FailedRenameLeavesNoNewFile) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  dir.write("blocks/.keep", "");
+  dir.write("other", "mounted\n");
+  const std::string target = dir.write("out/target.dts", "old\n");
+  const std::string input = dir.write("board.dts", "/dts-v1/;\n/ { a = <1>; };\n");
+  ProcessResult run = runInMountNamespace(
+      {"sh", "-c",
+       "mount --bind \"$0/blocks\" /sys/block && mount --bind \"$0/other\" \"$2\" && "
+       "exec \"$1\" \"$0/board.dts\" \"$2\"",
+       dir.path(), DTSSLOTS_BINARY, target});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "update dts error:" + target + ": Device or resource busy\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(target), "old\n");
+  EXPECT_EQ(strayFiles(dir / "out", {"target.dts"}), std::vector<std::string>{});
+}
+
+// Whether `pid` holds a descriptor of the directory `path`.
+bool holdsDirectory(pid_t pid, const std::string& path) {
+  struct stat wanted {};
+  if (::stat(path.c_str(), &wanted) != 0) return false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    struct stat held {};
+    if (::stat(entry.path().c_str(), &held) == 0 && S_ISDIR(held.st_mode) &&
+        held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The listing of /sys/block is closed before the output is written, so
+// nothing after the rename can turn a replaced target into a failed run.
+TEST(AppBinary, ListingIsClosedWhileTheOutputIsWritten) {
+  SKIP_WITHOUT_MOUNT_NAMESPACE();
+  TempDir dir;
+  dir.write("blocks/sda/device/qorv_block_info", "driver=ahci\n");
+  const std::string input =
+      dir.write("board.dts", "/dts-v1/;\n/ {\n" + propertiesForALongWrite() + "};\n");
+  const std::string target = dir / "out.dts";
+  bool listingOpen = true;
+  const HeldRun held = runHeldWhileWriting(
+      toolOverBlockDirectory(dir / "blocks", {input, target}), target, "",
+      [&](pid_t pid) { listingOpen = holdsDirectory(pid, dir / "blocks"); });
+  ASSERT_TRUE(held.heldWhileWriting);
+  EXPECT_EQ(held.result.status, 0) << held.result.err;
+  EXPECT_FALSE(listingOpen);
 }
 
 }  // namespace

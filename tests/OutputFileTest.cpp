@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CiSkipPolicy.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "platform/IoFailure.h"
@@ -132,6 +134,67 @@ const OpenFailureCase kOpenFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputFileOpenFailure, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Ownership {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
+Ownership ownershipOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+bool operator==(const Ownership& a, const Ownership& b) {
+  return a.owner == b.owner && a.group == b.group && a.mode == b.mode;
+}
+
+void PrintTo(const Ownership& o, std::ostream* os) {
+  *os << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
+}
+
+// A shared file, owned by another user and group, in a directory anyone may
+// write: replaced by a user who may set the owner (root), both stay; by one
+// who may not but belongs to the group, the group stays and the writer
+// becomes the owner. Either way the mode stays.
+struct OwnershipCase {
+  const char* name;
+  bool asRoot;
+  Ownership expected;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacedFileOwnership : public ::testing::TestWithParam<OwnershipCase> {};
+
+TEST_P(ReplacedFileOwnership, KeepsWhatTheWriterMaySet) {
+  if (::geteuid() != 0) SKIP_OR_FAIL_UNDER_CI("needs root to give the file another owner");
+  const OwnershipCase& c = GetParam();
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string target = dir.write("shared.out", "old");
+  ASSERT_EQ(::chown(target.c_str(), 1001, 100), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+  const auto work = [&target] {
+    writeText(target, "new");
+    return std::string("written");
+  };
+  const std::string outcome = c.asRoot ? work() : testing::runUnprivileged(work, {100});
+  EXPECT_EQ(outcome, "written");
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(ownershipOf(target), c.expected);
+  EXPECT_TRUE(strayFiles(dir.path(), {"shared.out"}).empty());
+}
+
+const OwnershipCase kOwnershipCases[] = {
+    {"Root", true, {1001, 100, 0660}},
+    {"GroupMember", false, {65534, 100, 0660}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplacedFileOwnership, ::testing::ValuesIn(kOwnershipCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A user who may write into a directory but not read it can replace a file

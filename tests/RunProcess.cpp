@@ -78,11 +78,25 @@ StartedProcess::~StartedProcess() {
   std::remove(errPath_.c_str());
 }
 
+bool StartedProcess::holdStill() {
+  if (pid_ <= 0 || endedStatus_ != -1 || kill(pid_, SIGSTOP) != 0) return false;
+  int wstatus = 0;
+  while (waitpid(pid_, &wstatus, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  if (WIFSTOPPED(wstatus)) return true;
+  endedStatus_ = wstatus;
+  return false;
+}
+
+void StartedProcess::resume() {
+  if (pid_ > 0 && endedStatus_ == -1) kill(pid_, SIGCONT);
+}
+
 ProcessResult StartedProcess::wait() {
   ProcessResult result;
   if (pid_ > 0) {
-    int wstatus = 0;
-    while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    int wstatus = endedStatus_;
+    while (endedStatus_ == -1 && waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);

@@ -28,10 +28,16 @@ class StartedProcess {
 
   // -1 when the program could not be started.
   pid_t pid() const { return pid_; }
+  // Stops the program where it is (SIGSTOP) and returns once it has
+  // stopped: true, or false when it had ended first (wait() then reports
+  // how). resume() lets it go on; a signal sent meanwhile is taken first.
+  bool holdStill();
+  void resume();
   ProcessResult wait();
 
  private:
   pid_t pid_ = -1;
+  int endedStatus_ = -1;  // a wait status collected by holdStill()
   std::string outPath_;
   std::string errPath_;
 };

@@ -17,11 +17,13 @@ constexpr uid_t kNobody = 65534;
 
 // Runs in the child: gives up root, then does the work. Returns the text
 // for the parent, prefixed with one status byte: 'r' result, 'e' setup failed.
-std::string childReport(const std::function<std::string()>& work) {
+std::string childReport(const std::function<std::string()>& work,
+                        const std::vector<gid_t>& groups) {
   if (::geteuid() == 0) {
     // Supplementary groups first, then the group, then the user: only root
     // may change the first two.
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 ||
+        ::setuid(kNobody) != 0) {
       return std::string("e") + "cannot become nobody: " + std::strerror(errno);
     }
     if (::geteuid() == 0 || ::getuid() == 0) return "estill root after setuid";
@@ -55,7 +57,8 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-std::string runUnprivileged(const std::function<std::string()>& work) {
+std::string runUnprivileged(const std::function<std::string()>& work,
+                            const std::vector<gid_t>& supplementaryGroups) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -66,7 +69,7 @@ std::string runUnprivileged(const std::function<std::string()>& work) {
   }
   if (child == 0) {
     ::close(pipeEnds[0]);
-    writeAll(pipeEnds[1], childReport(work));
+    writeAll(pipeEnds[1], childReport(work, supplementaryGroups));
     // No exit handlers: the parent's test framework and buffers stay theirs.
     ::_exit(0);
   }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,20 +32,53 @@ inline std::string propertiesForALongWrite() {
   return lines;
 }
 
-// Runs `argv`, which writes the output file `target`, and sends it `signal`
-// as soon as the new file beside the target (".NAME.dtsslots-XXXXXX") first
-// gets text. `sent` says whether it did; when the new file got no text
-// within a minute, the run is only waited for.
-inline ProcessResult runSignalledWhileWriting(const std::vector<std::string>& argv,
-                                              const std::string& target, int signal,
-                                              bool& sent) {
+struct HeldRun {
+  // Whether the run was stopped while its new file existed, that is after
+  // the file got text and before its rename.
+  bool heldWhileWriting = false;
+  ProcessResult result;
+};
+
+// Runs `argv`, which writes the output file `target` (holding `oldText`),
+// and holds it still (SIGSTOP) as soon as the new file beside the target
+// (".NAME.dtsslots-XXXXXX") first gets text. When that file is still there,
+// the run is in the middle of its write: `whileHeld` gets its pid, and the
+// run resumes, taking first what `whileHeld` sent it. A run that finished
+// its write before it could be held (a busy machine) is not a fault: the
+// target gets `oldText` back and the run is tried again, up to five times.
+inline HeldRun runHeldWhileWriting(const std::vector<std::string>& argv, const std::string& target,
+                                   const std::string& oldText,
+                                   const std::function<void(pid_t)>& whileHeld) {
   const std::filesystem::path path(target);
-  DirectoryWatch watch(path.parent_path().string(), IN_MODIFY);
-  StartedProcess run(argv);
+  const std::string directory = path.parent_path().string();
   const std::string newFile = "." + path.filename().string() + ".dtsslots-";
-  sent = run.pid() > 0 && watch.waitFor(newFile, std::chrono::seconds(60)) != "" &&
-         ::kill(run.pid(), signal) == 0;
-  return run.wait();
+  const auto newFileThere = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      if (entry.path().filename().string().rfind(newFile, 0) == 0) return true;
+    }
+    return false;
+  };
+  HeldRun run;
+  for (int attempt = 0; attempt < 5 && !run.heldWhileWriting; ++attempt) {
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << oldText;
+    DirectoryWatch watch(directory, IN_MODIFY);
+    StartedProcess process(argv);
+    if (process.pid() > 0 && watch.waitFor(newFile, std::chrono::seconds(60)) != "" &&
+        process.holdStill()) {
+      run.heldWhileWriting = newFileThere();
+      if (run.heldWhileWriting) whileHeld(process.pid());
+      process.resume();
+    }
+    run.result = process.wait();
+  }
+  return run;
+}
+
+// The same, sending `signal` while the run is held.
+inline HeldRun runSignalledWhileWriting(const std::vector<std::string>& argv,
+                                        const std::string& target, const std::string& oldText,
+                                        int signal) {
+  return runHeldWhileWriting(argv, target, oldText, [signal](pid_t pid) { ::kill(pid, signal); });
 }
 
 }  // namespace org::velmora::testing
