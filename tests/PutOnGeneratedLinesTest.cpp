@@ -1,10 +1,12 @@
-// put() on generated one-line entry lists: however the lexer cuts the line
-// into tokens, the text put() replaces lies inside the named property's
-// value, so no other entry on the line is ever lost.
+// put() on generated one-line entry lists whose values hold no "=" or "{":
+// however the lexer cuts the line into tokens, put() replaces exactly the
+// named property's value, whatever ";" or brackets it holds. No other entry
+// on the line is lost or changed, and the output parses cleanly.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <string>
 
@@ -23,9 +25,12 @@ const std::string kPut = "<0x07>";  // holds a "7", which no generated value doe
 
 // Characters between the brackets or quotes of a generated value. A "<...>"
 // holds no "]" and a "[...]" no ">", so that the lexer never ends a token
-// inside another value and every line lexes without error.
+// inside another value and every line lexes without error. Only the named
+// value's first item, which no token can run into, holds both.
 const std::string kCellsText = "0x1 ;,<[>";
 const std::string kBytesText = "0a1 ;,<[]";
+const std::string kAnyCellsText = "0x1 ;,<[>]";
+const std::string kAnyBytesText = "0a1 ;,<[]>";
 const std::string kStringText = "0b ;,<>[]";
 
 // One slot body line, "ata_port = V; n0 = V0; ...", and the V it holds.
@@ -40,11 +45,11 @@ class LineGenerator {
 
   Line next() {
     Line line;
-    line.value = value();
+    line.value = value(true);
     line.text = kName + " = " + line.value + blank() + ";";
     const std::size_t others = below(4);
     for (std::size_t i = 0; i < others; ++i) {
-      line.text += " n" + std::to_string(i) + " = " + value() + blank() + ";";
+      line.text += " n" + std::to_string(i) + " = " + value(false) + blank() + ";";
     }
     return line;
   }
@@ -63,21 +68,23 @@ class LineGenerator {
     return result;
   }
 
-  std::string item() {
+  std::string item(bool anyBracket) {
     switch (below(3)) {
       case 0:
-        return "<" + text(kCellsText) + ">";
+        return "<" + text(anyBracket ? kAnyCellsText : kCellsText) + ">";
       case 1:
-        return "[" + text(kBytesText) + "]";
+        return "[" + text(anyBracket ? kAnyBytesText : kBytesText) + "]";
       default:
         return "\"" + text(kStringText) + "\"";
     }
   }
 
-  // One item, or a list of up to three.
-  std::string value() {
-    std::string result = item();
-    for (std::size_t more = below(3); more > 0; --more) result += blank() + "," + blank() + item();
+  // One item, or a list of up to three; `first` for the named value.
+  std::string value(bool first) {
+    std::string result = item(first);
+    for (std::size_t more = below(3); more > 0; --more) {
+      result += blank() + "," + blank() + item(false);
+    }
     return result;
   }
 
@@ -98,46 +105,62 @@ std::string withoutBlanks(const std::string& text) {
   return result;
 }
 
-// The rendering with the put must be the one without it, with some text
-// starting at the value replaced by kPut; that text, blanks aside, must be
-// a start of the value as written.
-::testing::AssertionResult replacesOnlyInsideValue(const Line& line) {
-  const std::string board = boardWith(line.text);
-  const std::string before = ParsedDts(board).render();
-  ParsedDts edited(board);
-  {
+// The rendering of `board`, with or without the put, and whether the parse
+// reported nothing.
+struct Rendering {
+  std::string text;
+  bool clean;
+};
+
+Rendering render(const std::string& board, bool withPut) {
+  StreamCapture errors(std::cerr);
+  ParsedDts dts(board);
+  if (withPut) {
     StreamCapture quiet(std::cout);
-    edited.standardizer().put(kPath, kPut);
+    dts.standardizer().put(kPath, kPut);
   }
-  const std::string after = edited.render();
+  return {dts.render(), errors.text().empty()};
+}
+
+bool parsesCleanly(const std::string& text) { return render(text, false).clean; }
+
+// The rendering with the put must be the one without it with some text
+// starting at the value replaced by kPut; that text, blanks aside, must be
+// the value as written.
+::testing::AssertionResult replacesExactlyTheValue(const Line& line) {
+  const std::string board = boardWith(line.text);
+  const Rendering before = render(board, false);
+  if (!before.clean) return ::testing::AssertionFailure() << "the generated line does not parse";
+  const std::string after = render(board, true).text;
 
   const std::string lead = kName + " = ";
-  const std::size_t start = before.find(lead) + lead.size();
-  if (after.compare(0, start, before, 0, start) != 0 ||
+  const std::size_t start = before.text.find(lead) + lead.size();
+  if (after.compare(0, start, before.text, 0, start) != 0 ||
       after.compare(start, kPut.size(), kPut) != 0) {
     return ::testing::AssertionFailure() << "no " << kPut << " at the value's start:\n" << after;
   }
   const std::size_t restSize = after.size() - start - kPut.size();
-  if (restSize > before.size() - start ||
-      after.compare(start + kPut.size(), restSize, before, before.size() - restSize) != 0) {
+  if (restSize > before.text.size() - start ||
+      after.compare(start + kPut.size(), restSize, before.text, before.text.size() - restSize) !=
+          0) {
     return ::testing::AssertionFailure() << "text after the put value changed:\n" << after;
   }
-  const std::string replaced = before.substr(start, before.size() - restSize - start);
-  const std::string bareReplaced = withoutBlanks(replaced);
-  const std::string bareValue = withoutBlanks(line.value);
-  if (bareReplaced.empty() || bareValue.compare(0, bareReplaced.size(), bareReplaced) != 0) {
+  const std::string replaced = before.text.substr(start, before.text.size() - restSize - start);
+  if (withoutBlanks(replaced) != withoutBlanks(line.value)) {
     return ::testing::AssertionFailure()
-           << "replaced \"" << replaced << "\", which is not inside the value \"" << line.value
-           << "\"";
+           << "replaced \"" << replaced << "\", not the value \"" << line.value << "\"";
+  }
+  if (!parsesCleanly(after)) {
+    return ::testing::AssertionFailure() << "the output does not parse:\n" << after;
   }
   return ::testing::AssertionSuccess();
 }
 
-TEST(PutOnGeneratedLines, ReplacesOnlyTextInsideTheNamedValue) {
+TEST(PutOnGeneratedLines, ReplacesExactlyTheNamedValue) {
   LineGenerator generator(1);
   for (int i = 0; i < 3000; ++i) {
     const Line line = generator.next();
-    ASSERT_TRUE(replacesOnlyInsideValue(line)) << "line: " << line.text;
+    ASSERT_TRUE(replacesExactlyTheValue(line)) << "line: " << line.text;
   }
 }
 

@@ -180,6 +180,17 @@ std::vector<std::string> slotBoardLinesWith(size_t line, const std::string& text
   return lines;
 }
 
+// A put of <0x07> on "ata_port = `value`;", the root's one entry, which
+// renders as "ata_port = `rendered`;".
+PutCase ataPortPut(const char* name, const std::string& value, const std::string& rendered) {
+  return {name,
+          "/dts-v1/; / {\nata_port = " + value + ";\n};",
+          "/ata_port",
+          "<0x07>",
+          "modify path /ata_port\n[ok] value <0x07>\n",
+          crlfLines({"/dts-v1/;", "/ {", "\tata_port = " + rendered + ";", "};"})};
+}
+
 const char* const kTwoSlots =
     "/dts-v1/; / {\ns@1 {\np = <1>;\nq = <2>;\n};\ns@1 {\np = <3>;\n};\n};";
 
@@ -215,35 +226,36 @@ const PutCase kPutCases[] = {
     {"ListAfterCellsOnSameLineKept", "/dts-v1/; / {\nk = <1>; j = <2>, <3>;\n};", "/k", "<9>",
      "modify path /k\n[ok] value <9>\n",
      crlfLines({"/dts-v1/;", "/ {", "\tk = <9>; j = <2>, <3>;", "};"})},
-    // A ";" inside the brackets: the value ends at the first closing bracket
-    // after it, and the entries after that stay.
-    {"SemicolonInCellsEntryAfterKept", "/dts-v1/; / {\nata_port = <1;2>; other = <3>;\n};",
-     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = <3>;", "};"})},
-    {"SemicolonInBytesEntryAfterKept", "/dts-v1/; / {\nata_port = [1;2]; other = [3];\n};",
-     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = [3];", "};"})},
-    {"TextAfterSemicolonInCellsKept", "/dts-v1/; / {\nata_port = <1;2>x; y = <3>;\n};",
-     "/ata_port", "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>x; y = <3>;", "};"})},
-    {"ListEndingInSemicolonCellsEntryAfterKept",
-     "/dts-v1/; / {\nata_port = \"a\", <1;2>; x = <3>;\n};", "/ata_port", "<0x07>",
-     "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; x = <3>;", "};"})},
+    // A token that swallowed the next entry is cut at the first ";" that a
+    // name and "=" or "{" follow: the value ends at the last closing bracket
+    // before that ";" (else at its last non-blank), and the rest stays.
+    ataPortPut("SemicolonInCellsEntryAfterKept", "<1;2>; other = <3>", "<0x07>; other = <3>"),
+    ataPortPut("SemicolonInBytesEntryAfterKept", "[1;2]; other = [3]", "<0x07>; other = [3]"),
+    ataPortPut("TextAfterSemicolonInCellsKept", "<1;2>x; y = <3>", "<0x07>x; y = <3>"),
+    ataPortPut("ListEndingInSemicolonCellsEntryAfterKept", "\"a\", <1;2>; x = <3>",
+               "<0x07>; x = <3>"),
+    ataPortPut("EntryAfterSemicolonWithoutBracketKept", "<1; x = <2;3>; y = <4>",
+               "<0x07>; x = <2;3>; y = <4>"),
+    ataPortPut("BlankBeforeSemicolonKeptWithEntry", "<1 ;vendor,dev-id= <2>",
+               "<0x07> ;vendor,dev-id= <2>"),
+    ataPortPut("NodeAfterSemicolonKept", "<1; n { a = <2>", "<0x07>; n { a = <2>"),
+    // A list written within one token is one value up to the swallowed entry.
+    ataPortPut("ListInOneTokenBeforeEntryReplacedWhole", "<1>, <2;3>; other = <4>",
+               "<0x07>; other = <4>"),
     // Closing brackets of either kind end the value: a "]" in a "<...>" token
     // or a ">" in a "[...]" one stops it short of the next entry.
-    {"SquareBracketBeforeSemicolonInCellsEndsValue",
-     "/dts-v1/; / {\nata_port = <1]; x = <2>;\n};", "/ata_port", "<0x07>",
-     "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; x = <2>;", "};"})},
-    {"AngleBracketAfterSemicolonInBytesEndsValue",
-     "/dts-v1/; / {\nata_port = [1;2>; other = [3];\n};", "/ata_port", "<0x07>",
-     "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>; other = [3];", "};"})},
-    // A token ending at the bracket that ends the value is replaced whole.
-    {"SemicolonInCellsAloneReplacedWhole", "/dts-v1/; / {\nata_port = <1;2>;\n};", "/ata_port",
-     "<0x07>", "modify path /ata_port\n[ok] value <0x07>\n",
-     crlfLines({"/dts-v1/;", "/ {", "\tata_port = <0x07>;", "};"})},
+    ataPortPut("SquareBracketBeforeSemicolonInCellsEndsValue", "<1]; x = <2>", "<0x07>; x = <2>"),
+    ataPortPut("AngleBracketAfterSemicolonInBytesEndsValue", "[1;2>; other = [3]",
+               "<0x07>; other = [3]"),
+    // Any other ";" is part of the value: its token is replaced whole, and a
+    // list goes on past it.
+    ataPortPut("SemicolonInCellsAloneReplacedWhole", "<1;2>", "<0x07>"),
+    ataPortPut("SemicolonAfterClosingBracketInBytesIsValue", "[1>2;3]", "<0x07>"),
+    ataPortPut("SemicolonBeforeClosingBracketInBytesIsValue", "[;>3]", "<0x07>"),
+    ataPortPut("SemicolonBeforeSquareBracketInCellsIsValue", "<;]>", "<0x07>"),
+    ataPortPut("NameWithoutEqualsAfterSemicolonIsValue", "<5>, <6;7>", "<0x07>"),
+    ataPortPut("EqualsWithoutNameAfterSemicolonIsValue", "<1;=>, <2>", "<0x07>"),
+    ataPortPut("ListGoesOnPastValueHoldingSemicolon", "\"a\", [1>2;3], \"b\"", "<0x07>"),
     // A ";" inside a quoted string is part of the string.
     {"SemicolonInStringIsValue", "/dts-v1/; / {\ns = \"a; b\";\n};", "/s", "\"c\"",
      "modify path /s\n[ok] value \"c\"\n", crlfLines({"/dts-v1/;", "/ {", "\ts = \"c\";", "};"})},

@@ -18,19 +18,47 @@ bool isValue(antlr4::BufferedTokenStream& tokens, std::size_t index) {
          type == DTSParser::NUMBER;
 }
 
-// For a "<...>" or "[...]" token that holds a ";": the text after the
-// closing bracket that ends its value. Empty when the whole token is the value.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The characters of a KEY token, spelled out: <cctype> would follow the locale.
+bool isNameChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ',' ||
+         c == '-' || c == '/' || c == '@' || c == '_';
+}
+
+std::size_t skipBlanks(const std::string& text, std::size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at;
+}
+
+// Whether a name and then "=" or "{" follow the ";" at `semicolon`: the
+// start of another entry. Each scan stops at the next ";", so checking
+// every ";" of a token reads it about once.
+bool entryFollows(const std::string& text, std::size_t semicolon) {
+  std::size_t at = skipBlanks(text, semicolon + 1);
+  const std::size_t name = at;
+  while (at < text.size() && isNameChar(text[at])) ++at;
+  if (at == name) return false;
+  at = skipBlanks(text, at);
+  return at < text.size() && (text[at] == '=' || text[at] == '{');
+}
+
+// For a "<...>" or "[...]" token that swallowed further entries: the text
+// after its value. Empty when the whole token is the value.
 std::string tailAfterValue(antlr4::Token& token) {
   if (token.getType() != DTSParser::NUMBER2 && token.getType() != DTSParser::ARR) return "";
   const std::string text = token.getText();
-  const std::size_t semicolon = text.find(';');
+  std::size_t semicolon = text.find(';');
+  while (semicolon != std::string::npos && !entryFollows(text, semicolon)) {
+    semicolon = text.find(';', semicolon + 1);
+  }
   if (semicolon == std::string::npos) return "";
-  // A bracket of either kind ends the value: with only the token's own kind,
-  // "<1]; x = <2>" and "[1;2>; x = [3]" would lose x.
-  std::size_t close = text.find_last_of(">]", semicolon);
-  // Found: the token itself ends with one.
-  if (close == std::string::npos) close = text.find_first_of(">]", semicolon);
-  return text.substr(close + 1);
+  // A bracket of either kind ends the value: the token may hold a list, and
+  // with only its own kind "[1], <2>; x = [3]" would keep "<2>" after it.
+  std::size_t end = text.find_last_of(">]", semicolon);
+  // None: the last non-blank ends it, at worst the opening bracket.
+  if (end == std::string::npos) end = text.find_last_not_of(" \t\r\n", semicolon - 1);
+  return text.substr(end + 1);
 }
 
 }  // namespace

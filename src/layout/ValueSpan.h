@@ -24,15 +24,14 @@ struct ValueSpan {
 //   to its last.
 // - Anything else is the one token at `first`.
 // - The lexer takes a "<" or "[" value to the last ">" or "]" of its line,
-//   so one such token may swallow the ";" and further entries written on
-//   the same line ("<1>; speed = <3>", "<1;2>; speed = <3>"). In a token
-//   that holds a ";" the value ends at the last closing bracket, ">" or
-//   "]", before its first ";"; with none there, at its first closing
-//   bracket after it. The rest of that token is kept, written unchanged
-//   after the new value, and a list ends with that token. So the text
-//   replaced never runs past a ";" that follows a closing bracket, such as
-//   the one ending an entry with a bracketed value: the entries after it
-//   stay.
+//   so one such token may swallow the ";" and the entries written after it
+//   on the same line ("<1>; speed = <3>"). It did when a ";" in it is
+//   followed by a name and then "=" or "{", blanks aside. Such a token is
+//   cut at the first such ";": the value ends at the last closing bracket,
+//   ">" or "]", before it, or with none at the last non-blank. The rest of
+//   the token is kept, written unchanged after the new value, and a list
+//   ends with that token. Any other token is a value whole, ";" in it or
+//   not ("<1;2>").
 std::optional<ValueSpan> findValueSpan(antlr4::BufferedTokenStream& tokens, std::size_t first);
 
 }  // namespace org::velmora
