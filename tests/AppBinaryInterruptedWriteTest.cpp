@@ -16,6 +16,7 @@
 #include "RunProcess.h"
 #include "TempDir.h"
 #include "WhileWriting.h"
+#include "platform/Sanitizers.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ void limitCpuTimeToNone(pid_t pid) {
   ASSERT_EQ(::prlimit(pid, RLIMIT_CPU, &none, nullptr), 0);
 }
 
+// AddressSanitizer's handler for the faults comes last in a checked build:
+// it reports the signal and exits with status 1.
+bool sanitizerEndsTheRun(int signal) {
+#ifdef DTSSLOTS_ADDRESS_SANITIZER
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
+#else
+  (void)signal;
+  return false;
+#endif
+}
+
 TEST_P(InterruptedWrite, TargetKeepsItsTextAndTheRunSaysHowItEnded) {
   const Interruption& interruption = GetParam();
   TempDir dir;
@@ -87,15 +99,19 @@ TEST_P(InterruptedWrite, TargetKeepsItsTextAndTheRunSaysHowItEnded) {
 
   const bool endsBySignal = interruption.cause != Cause::kFileSizeLimit &&
                             interruption.cause != Cause::kIgnoredByCaller;
-  if (endsBySignal) {
+  if (endsBySignal && sanitizerEndsTheRun(interruption.signal)) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
+  } else if (endsBySignal) {
     EXPECT_EQ(run.signal, interruption.signal) << "status " << run.status << "\n"
                                                << run.out << run.err;
+    EXPECT_EQ(run.err, "");
   } else {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, interruption.status);
     EXPECT_EQ(run.out, interruption.out);
+    EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(run.err, "");
   if (run.status == 0) {
     const ProcessResult plain = runProcess({DTSSLOTS_BINARY, inputPath, dir / "plain.dts"});
     ASSERT_EQ(plain.status, 0);
