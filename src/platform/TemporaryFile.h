@@ -7,9 +7,9 @@
 namespace org::velmora {
 
 // A new file that is either renamed over its target or removed: a failure
-// removes it when the object goes, and any signal that would end the
-// process (every one of EndingSignals.h, SIGTERM, SIGHUP, SIGINT, SIGUSR1,
-// SIGXCPU, SIGABRT, the real-time ones and the faults among them) removes it
+// removes it when the object goes, and any signal whose default action ends
+// the process (the list in EndingSignals.h: SIGTERM, SIGHUP, SIGUSR1,
+// SIGXCPU, SIGABRT, the real-time ones, the faults and the rest) removes it
 // and then takes the action it had before, which ends the process by that
 // same signal. Only SIGKILL, or the machine stopping, can leave it behind.
 //
