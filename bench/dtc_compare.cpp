@@ -1,8 +1,8 @@
 // Times the dtsslots binary end to end against `dtc -I dts -O dts` on
 // generated DTS files of several sizes, and prints one table row per size.
 //
-//   dtc_compare --dtsslots=PATH --dtc=PATH --dir=DIR [--sizes=MB,...]
-//               [--runs=N] [--seed=N] [--idle=SECONDS]
+//   dtc_compare --dtsslots=PATH [--dtsslots=PATH ...] --dtc=PATH --dir=DIR
+//               [--sizes=MB,...] [--runs=N] [--seed=N] [--idle=SECONDS]
 //
 // Sizes below 1 MB are board files (BoardDtsGenerator.h): the sizes users
 // run, with labels, #include lines, comments and references outside the
@@ -15,13 +15,21 @@
 // only formats; both tools are started directly, without a wrapper. Before
 // timing, each file must be accepted by dtc (exit 0) and by dtsslots
 // (exit 0; for a large file also nothing on standard error). Runs are
-// interleaved, A B A B ..., an odd number of each; the table holds medians,
+// interleaved in pairs, an odd number of them, the order within a pair
+// turning from pair to pair (A B, B A, A B, ...); the table holds medians,
 // and the ratio is the median of the pairwise ratios, so drift of a shared
 // machine cancels out. --idle pauses before every timed run, so that each
 // starts on a machine that sat idle (cold). Peak RSS is what GNU time
 // reports for the check run of each tool: time forks the run from a small
 // process of its own, whereas a child forked from this program starts its
 // count at this program's own peak. 1 MB is 10^6 bytes, 1 KB 10^3.
+//
+// Given more than one dtsslots binary (builds of different variants), each
+// round runs every binary and dtc once, in an order that turns by one place
+// from round to round, and each binary gets its own row: its ratio to dtc
+// is the median of its pairwise ratios to the dtc run of the same round,
+// and vs-first the median of its pairwise ratios to the first binary's run
+// of the same round, so variants are compared within one drift.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -49,7 +57,7 @@
 namespace {
 
 struct Options {
-  std::string dtsslots;
+  std::vector<std::string> dtsslots;
   std::string dtc;
   std::string dir;
   std::vector<double> sizes = {0.001, 0.02, 0.2, 10};
@@ -146,7 +154,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const std::string value = arg.substr(arg.find('=') + 1);
-    if (startsWith(arg, "--dtsslots=")) options.dtsslots = value;
+    if (startsWith(arg, "--dtsslots=")) options.dtsslots.push_back(value);
     else if (startsWith(arg, "--dtc=")) options.dtc = value;
     else if (startsWith(arg, "--dir=")) options.dir = value;
     else if (startsWith(arg, "--sizes=")) options.sizes = dtsbench::parseSizes(value);
@@ -197,8 +205,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: %s --dtsslots=PATH --dtc=PATH --dir=DIR [--sizes=MB,...] [--runs=N] "
-                 "[--seed=N]\n",
+                 "usage: %s --dtsslots=PATH [--dtsslots=PATH ...] --dtc=PATH --dir=DIR "
+                 "[--sizes=MB,...] [--runs=N] [--seed=N] [--idle=SECONDS]\n",
                  argv[0]);
     return 2;
   }
@@ -209,12 +217,18 @@ int main(int argc, char** argv) {
 
   std::printf("%d interleaved runs each%s, medians; ratio = median of pairwise dtsslots/dtc\n",
               options.runs, options.idleSeconds > 0 ? " (each after an idle pause)" : "");
-  std::printf("%-6s %9s %11s %8s %7s %8s %8s %8s %8s %9s %8s %8s %9s\n", "kind", "size",
+  const std::size_t variants = options.dtsslots.size();
+  if (variants > 1) {
+    for (std::size_t v = 0; v < variants; ++v) {
+      std::printf("binary %zu: %s\n", v + 1, options.dtsslots[v].c_str());
+    }
+  }
+  std::printf("%-6s %9s %11s %8s %7s %8s %8s %8s %8s %9s %8s %8s %9s%s\n", "kind", "size",
               "dtsslots-s", "dtc-s", "ratio", "MB/s", "dtc-MB/s", "user-s", "sys-s", "peak-MB",
-              "RSS/B", "dtc-RSS/B", "t/t-prev");
+              "RSS/B", "dtc-RSS/B", "t/t-prev", variants > 1 ? "   binary vs-first" : "");
   std::fflush(stdout);
 
-  double previousSeconds = 0;
+  std::vector<double> previousSeconds(variants, 0);
   for (double size : options.sizes) {
     const std::size_t target = static_cast<std::size_t>(size * 1e6);
     const bool board = size < 1;
@@ -235,9 +249,10 @@ int main(int argc, char** argv) {
     stat(input.c_str(), &info);
     const double bytes = static_cast<double>(info.st_size);
 
-    const std::vector<std::string> dtsslots = {options.dtsslots, input, ours};
     const std::vector<std::string> dtc = {options.dtc, "-I", "dts", "-O", "dts", "-o", theirs,
                                           dtcInput};
+    std::vector<std::vector<std::string>> dtsslots;
+    for (const std::string& binary : options.dtsslots) dtsslots.push_back({binary, input, ours});
 
     // Both tools must take the file as valid input; these runs also give
     // the peak memory.
@@ -249,52 +264,75 @@ int main(int argc, char** argv) {
     }
     const std::size_t dtcWarnings = countLines(readFile(log));
     const double dtcPeak = peakBytes(peakPath);
-    const Run oursCheck = runCommand(withPeak(dtsslots, peakPath), log);
-    const double oursPeak = peakBytes(peakPath);
-    const std::string oursLog = readFile(log);
-    const std::size_t oursReports = countLines(oursLog);
-    if (oursCheck.status != 0 || (!board && !oursLog.empty())) {
-      std::fprintf(stderr, "dtsslots fails on %s (status %d):\n%s", input.c_str(),
-                   oursCheck.status, oursLog.c_str());
-      return 1;
-    }
-
-    std::vector<Run> oursRuns;
-    std::vector<Run> dtcRuns;
-    std::vector<double> ratios;
-    const auto idle = std::chrono::duration<double>(options.idleSeconds);
-    for (int i = 0; i < options.runs; ++i) {
-      std::this_thread::sleep_for(idle);
-      oursRuns.push_back(runCommand(dtsslots, "/dev/null"));
-      std::this_thread::sleep_for(idle);
-      dtcRuns.push_back(runCommand(dtc, "/dev/null"));
-      if (oursRuns.back().status != 0 || dtcRuns.back().status != 0) {
-        std::fprintf(stderr, "a timed run failed on %s\n", input.c_str());
+    std::vector<double> oursPeaks;
+    std::vector<std::size_t> oursReports;
+    for (const std::vector<std::string>& command : dtsslots) {
+      const Run oursCheck = runCommand(withPeak(command, peakPath), log);
+      oursPeaks.push_back(peakBytes(peakPath));
+      const std::string oursLog = readFile(log);
+      oursReports.push_back(countLines(oursLog));
+      if (oursCheck.status != 0 || (!board && !oursLog.empty())) {
+        std::fprintf(stderr, "%s fails on %s (status %d):\n%s", command[0].c_str(),
+                     input.c_str(), oursCheck.status, oursLog.c_str());
         return 1;
       }
-      ratios.push_back(oursRuns.back().wallSeconds / dtcRuns.back().wallSeconds);
     }
 
-    const double oursSeconds = medianOf(oursRuns, [](const Run& r) { return r.wallSeconds; });
+    // One round runs every binary and dtc once; the order turns by one
+    // place each round, so no binary always follows the same run.
+    std::vector<std::vector<Run>> oursRuns(variants);
+    std::vector<Run> dtcRuns;
+    std::vector<std::vector<double>> ratios(variants);
+    std::vector<std::vector<double>> vsFirst(variants);
+    const auto idle = std::chrono::duration<double>(options.idleSeconds);
+    for (int i = 0; i < options.runs; ++i) {
+      std::vector<Run> round(variants + 1);
+      for (std::size_t k = 0; k <= variants; ++k) {
+        const std::size_t slot = (k + static_cast<std::size_t>(i)) % (variants + 1);
+        std::this_thread::sleep_for(idle);
+        round[slot] = runCommand(slot < variants ? dtsslots[slot] : dtc, "/dev/null");
+        if (round[slot].status != 0) {
+          std::fprintf(stderr, "a timed run failed on %s\n", input.c_str());
+          return 1;
+        }
+      }
+      dtcRuns.push_back(round[variants]);
+      for (std::size_t v = 0; v < variants; ++v) {
+        oursRuns[v].push_back(round[v]);
+        ratios[v].push_back(round[v].wallSeconds / round[variants].wallSeconds);
+        vsFirst[v].push_back(round[v].wallSeconds / round[0].wallSeconds);
+      }
+    }
+
     const double dtcSeconds = medianOf(dtcRuns, [](const Run& r) { return r.wallSeconds; });
     const double megabytes = bytes / 1e6;
-    char scaling[16] = "-";
-    if (previousSeconds > 0) std::snprintf(scaling, sizeof scaling, "%.2f", oursSeconds / previousSeconds);
-    std::printf("%-6s %9s %11.4f %8.4f %7.2f %8.2f %8.2f %8.3f %8.3f %9.1f %8.1f %8.1f %9s\n",
-                board ? "board" : "large", sizeText(bytes).c_str(), oursSeconds, dtcSeconds, median(ratios), megabytes / oursSeconds,
-                megabytes / dtcSeconds,
-                medianOf(oursRuns, [](const Run& r) { return r.userSeconds; }),
-                medianOf(oursRuns, [](const Run& r) { return r.systemSeconds; }),
-                oursPeak / 1e6, oursPeak / bytes, dtcPeak / bytes, scaling);
-    if (oursReports > 0) {
-      std::printf("%16s (dtsslots reported %zu lexical and syntax errors on the check run)\n", "",
-                  oursReports);
+    for (std::size_t v = 0; v < variants; ++v) {
+      const double oursSeconds =
+          medianOf(oursRuns[v], [](const Run& r) { return r.wallSeconds; });
+      char scaling[16] = "-";
+      if (previousSeconds[v] > 0) {
+        std::snprintf(scaling, sizeof scaling, "%.2f", oursSeconds / previousSeconds[v]);
+      }
+      char variant[32] = "";
+      if (variants > 1) {
+        std::snprintf(variant, sizeof variant, " %9zu %8.3f", v + 1, median(vsFirst[v]));
+      }
+      std::printf("%-6s %9s %11.4f %8.4f %7.2f %8.2f %8.2f %8.3f %8.3f %9.1f %8.1f %8.1f %9s%s\n",
+                  board ? "board" : "large", sizeText(bytes).c_str(), oursSeconds, dtcSeconds,
+                  median(ratios[v]), megabytes / oursSeconds, megabytes / dtcSeconds,
+                  medianOf(oursRuns[v], [](const Run& r) { return r.userSeconds; }),
+                  medianOf(oursRuns[v], [](const Run& r) { return r.systemSeconds; }),
+                  oursPeaks[v] / 1e6, oursPeaks[v] / bytes, dtcPeak / bytes, scaling, variant);
+      if (oursReports[v] > 0) {
+        std::printf("%16s (dtsslots reported %zu lexical and syntax errors on the check run)\n",
+                    "", oursReports[v]);
+      }
+      previousSeconds[v] = oursSeconds;
     }
     if (dtcWarnings > 0) {
       std::printf("%16s (dtc printed %zu warning lines on the check run)\n", "", dtcWarnings);
     }
     std::fflush(stdout);
-    previousSeconds = oursSeconds;
     std::remove(input.c_str());
     std::remove(dtcInput.c_str());
     std::remove(ours.c_str());

@@ -27,7 +27,12 @@ constexpr std::size_t kFixedBytes = std::size_t{64} << 20;
 // What a run touches of the heap, per input byte, at the least (a large
 // file takes about 23): these pages are made resident up front.
 constexpr std::size_t kTouchedBytesPerInputByte = 20;
+// What a run touches of the heap, per input byte, at the most (the peak
+// resident set of a large file, the program itself included, is 23.6 to
+// 23.7): the whole transparent huge pages inside it are asked for.
+constexpr std::size_t kWorkingSetBytesPerInputByte = 24;
 constexpr std::uintptr_t kPageBytes = 4096;
+constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
 // Address space left unreserved under a limit (ulimit -v): room for the run's
 // stack thread, as large as a main thread's usual stack.
 constexpr std::size_t kLeftForTheStack = std::size_t{8} << 20;
@@ -78,13 +83,27 @@ void reserveHeapForInput(const std::string& inputPath) {
   void* block = std::malloc(reserve);
   if (block == nullptr) return;
   // The start of the block is what later allocations are carved from
-  // first. Pages that the run is bound to touch are made resident in one
-  // call instead of one page fault each; a kernel without
-  // MADV_POPULATE_WRITE refuses, and the pages come one by one as before.
+  // first. Every whole 2 MB page that lies inside what the run will touch
+  // is asked to be a transparent huge page, before anything is made
+  // resident, so that the pages made resident below come as huge pages. A
+  // small input has no whole 2 MB page inside its working set and asks for
+  // none. Where transparent huge pages are off the request changes
+  // nothing, and 4 KB pages serve as before.
   const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const std::size_t inputBytes = static_cast<std::size_t>(info.st_size);
+  const std::uintptr_t hugeFirst = (at + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const std::uintptr_t hugeEnd =
+      std::min(at + inputBytes * kWorkingSetBytesPerInputByte, at + reserve) &
+      ~(kHugePageBytes - 1);
+  if (hugeEnd > hugeFirst) {
+    ::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+  }
+  // Pages that the run is bound to touch are made resident in one call
+  // instead of one page fault each; a kernel without MADV_POPULATE_WRITE
+  // refuses, and the pages come one by one as before.
   const std::uintptr_t first = (at + kPageBytes - 1) & ~(kPageBytes - 1);
   const std::uintptr_t end =
-      std::min(first + static_cast<std::size_t>(info.st_size) * kTouchedBytesPerInputByte,
+      std::min(first + inputBytes * kTouchedBytesPerInputByte,
                at + reserve) & ~(kPageBytes - 1);
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
   std::free(block);
