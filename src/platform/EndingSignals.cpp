@@ -1,5 +1,6 @@
 #include "platform/EndingSignals.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <cerrno>
@@ -73,6 +74,18 @@ sigset_t endingSignalSet() {
   sigemptyset(&set);
   for (const int signal : endingSignals()) sigaddset(&set, signal);
   return set;
+}
+
+void installForEndingSignals(const struct sigaction& action, struct sigaction (&former)[_NSIG]) {
+  const sigset_t held = endingSignalSet();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  for (const int signal : endingSignals()) {
+    if (::sigaction(signal, &action, &former[signal]) != 0) continue;
+    // Ignored stays ignored; one held back meanwhile is dropped.
+    if (former[signal].sa_handler == SIG_IGN) ::sigaction(signal, &former[signal], nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void takeFormerAction(int signal, const siginfo_t* info, const struct sigaction& former) {

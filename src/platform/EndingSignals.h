@@ -17,6 +17,12 @@ std::vector<int> endingSignals();
 // The same signals as a set, for a handler's mask or for holding them back.
 sigset_t endingSignalSet();
 
+// Installs `action` for every ending signal that the process does not
+// ignore, and keeps in `former`, by signal number, the action each had; a
+// signal the process ignores stays ignored. The signals are held back while
+// this runs, so none meets a half-made setup. Not async-signal-safe.
+void installForEndingSignals(const struct sigaction& action, struct sigaction (&former)[_NSIG]);
+
 // Ends a handler for `signal`: puts back `former`, the action the signal had
 // before the handler was installed, and lets the signal take it. A fault
 // raised by an instruction (a bad access, a division by zero) happens again

@@ -128,13 +128,7 @@ void bufferStandardError() {
   action.sa_sigaction = onEndingSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigfillset(&action.sa_mask);
-  for (const int signal : endingSignals()) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;  // ignored stays ignored
-    gPrevious[signal] = previous;
-    ::sigaction(signal, &action, nullptr);
-  }
+  installForEndingSignals(action, gPrevious);
 }
 
 }  // namespace org::velmora

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <vector>
 
 #include "platform/EndingSignals.h"
 #include "platform/FileDescriptor.h"
@@ -21,10 +20,8 @@ std::atomic<const char*> gRemovedOnSignal{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "the signal handler reads the path without a lock");
 
-// By signal number: the action before the handler, and whether the handler
-// is installed.
+// By signal number: the action before the handler.
 struct sigaction gFormerActions[_NSIG];
-bool gInstalled[_NSIG];
 
 // Async-signal-safe only: unlink, then the action the signal had before
 // (its default, or a handler of the process's that then takes it).
@@ -55,28 +52,23 @@ class SignalsHeldBack {
 
 TemporaryFile::TemporaryFile() {
   useAlternateSignalStack();
-  struct sigaction action {};
-  action.sa_sigaction = removeThenTakeFormerAction;
-  action.sa_mask = endingSignalSet();
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (const int signal : endingSignals()) {
-    gInstalled[signal] = ::sigaction(signal, nullptr, &gFormerActions[signal]) == 0 &&
-                         gFormerActions[signal].sa_handler != SIG_IGN &&
-                         ::sigaction(signal, &action, nullptr) == 0;
-  }
+  // Installed once and kept: with no file named, the handler only hands
+  // the signal on to the action it had before.
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = removeThenTakeFormerAction;
+    action.sa_mask = endingSignalSet();
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    installForEndingSignals(action, gFormerActions);
+    return true;
+  }();
+  (void)installed;
 }
 
 TemporaryFile::~TemporaryFile() {
-  {
-    SignalsHeldBack held;
-    if (exists_) ::unlink(path_.c_str());
-    gRemovedOnSignal.store(nullptr);
-    for (const int signal : endingSignals()) {
-      if (gInstalled[signal]) ::sigaction(signal, &gFormerActions[signal], nullptr);
-      gInstalled[signal] = false;
-    }
-  }
-  // A signal held back above has now taken its former action.
+  SignalsHeldBack held;
+  if (exists_) ::unlink(path_.c_str());
+  gRemovedOnSignal.store(nullptr);
 }
 
 int TemporaryFile::create(const std::string& path, mode_t mode) {

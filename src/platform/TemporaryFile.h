@@ -13,19 +13,20 @@ namespace org::velmora {
 // and then takes the action it had before, which ends the process by that
 // same signal. Only SIGKILL, or the machine stopping, can leave it behind.
 //
-// The handlers are installed while an object lives and run on an alternate
-// signal stack, so that a thread whose stack is exhausted still removes the
-// file; the former actions come back when it goes. A signal the process
-// ignores stays ignored and changes nothing. One object at a time. The
-// process's other threads must hold these signals back (the thread that
-// waits for the run's thread does, see LargeStack.h), so that the handler
-// runs on the thread that makes, renames and removes the file.
+// The handlers are installed by the first object and stay: with no file to
+// remove they hand the signal on to the action it had before. They run on
+// an alternate signal stack, so that a thread whose stack is exhausted
+// still removes the file. A signal the process ignores when the first
+// object is made stays ignored and changes nothing. One object at a time.
+// The process's other threads must hold these signals back (the thread
+// that waits for the run's thread does, see LargeStack.h), so that the
+// handler runs on the thread that makes, renames and removes the file.
 class TemporaryFile {
  public:
   TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
-  // Removes the file unless it was renamed; restores the signal actions.
+  // Removes the file unless it was renamed.
   ~TemporaryFile();
 
   // Creates `path`, which must not exist yet, for writing with `mode` (less
