@@ -64,23 +64,28 @@ class AlternateStack {
 
 }  // namespace
 
-std::vector<int> endingSignals() {
-  std::vector<int> signals(std::begin(kStandardEndingSignals), std::end(kStandardEndingSignals));
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> list(std::begin(kStandardEndingSignals), std::end(kStandardEndingSignals));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) list.push_back(signal);
+    return list;
+  }();
   return signals;
 }
 
-sigset_t endingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : endingSignals()) sigaddset(&set, signal);
+const sigset_t& endingSignalSet() {
+  static const sigset_t set = [] {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : endingSignals()) sigaddset(&signals, signal);
+    return signals;
+  }();
   return set;
 }
 
 void installForEndingSignals(const struct sigaction& action, struct sigaction (&former)[_NSIG]) {
-  const sigset_t held = endingSignalSet();
   sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &held, &before);
+  pthread_sigmask(SIG_BLOCK, &endingSignalSet(), &before);
   for (const int signal : endingSignals()) {
     if (::sigaction(signal, &action, &former[signal]) != 0) continue;
     // Ignored stays ignored; one held back meanwhile is dropped.

@@ -10,12 +10,12 @@ namespace org::velmora {
 // catch: the standard ones (SIGHUP ... SIGSYS, the faults among them) and
 // every real-time signal the C library leaves to programs. Whatever cleans
 // up before the process ends by a signal handles this one list, so that no
-// such signal can end a run without its cleanup. Not async-signal-safe: for
-// installing handlers.
-std::vector<int> endingSignals();
+// such signal can end a run without its cleanup. Worked out once; not
+// async-signal-safe the first time: for installing handlers.
+const std::vector<int>& endingSignals();
 
 // The same signals as a set, for a handler's mask or for holding them back.
-sigset_t endingSignalSet();
+const sigset_t& endingSignalSet();
 
 // Installs `action` for every ending signal that the process does not
 // ignore, and keeps in `former`, by signal number, the action each had; a

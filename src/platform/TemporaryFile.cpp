@@ -36,10 +36,7 @@ extern "C" void removeThenTakeFormerAction(int signal, siginfo_t* info, void*) {
 // that arrives meanwhile is delivered when it goes.
 class SignalsHeldBack {
  public:
-  SignalsHeldBack() {
-    const sigset_t set = endingSignalSet();
-    pthread_sigmask(SIG_BLOCK, &set, &former_);
-  }
+  SignalsHeldBack() { pthread_sigmask(SIG_BLOCK, &endingSignalSet(), &former_); }
   SignalsHeldBack(const SignalsHeldBack&) = delete;
   SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
   ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &former_, nullptr); }
