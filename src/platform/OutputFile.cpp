@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 18;
 constexpr int kMaxLinkHops = 40;  // as the kernel allows for one path
 constexpr std::size_t kMaxNameBytes = 255;
+constexpr mode_t kOnlyTheCreator = 0600;
+constexpr mode_t kNewFileMode = 0666;  // less the umask
 
 // Hands the buffered text to a file descriptor.
 class FileSink final : public TextSink {
@@ -68,9 +70,9 @@ std::string followLinks(std::string path) {
   return path;
 }
 
-// Creates `file` as a new, empty file next to `target`, with 0666 less the
-// umask. Returns its descriptor, or -1 with errno set.
-int createSibling(const std::string& target, TemporaryFile& file) {
+// Creates `file` as a new, empty file next to `target`, with `mode` less
+// the umask. Returns its descriptor, or -1 with errno set.
+int createSibling(const std::string& target, mode_t mode, TemporaryFile& file) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const std::string suffix = ".dtsslots-";
   std::string name = nameOf(target);
@@ -82,7 +84,7 @@ int createSibling(const std::string& target, TemporaryFile& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = prefix;
     for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
-    const int fd = file.create(path, 0666);
+    const int fd = file.create(path, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -126,7 +128,7 @@ void keepOwnerAndGroup(int fd, const struct stat& old) {
 }
 
 void writeInPlace(const std::string& path, const std::function<void(TextSink&)>& render) {
-  const int fd = openRetrying(path, O_WRONLY | O_CREAT, 0666);
+  const int fd = openRetrying(path, O_WRONLY | O_CREAT, kNewFileMode);
   if (fd < 0) throw openFailure(path, errno);
   FileDescriptor file(fd);
   FileSink sink(fd);
@@ -156,7 +158,12 @@ void writeOutputFile(const std::string& path, const std::function<void(TextSink&
 
   const std::string target = followLinks(path);
   TemporaryFile sibling;
-  const int fd = createSibling(target, sibling);
+  // A file that replaces another is made open to its creator alone, and
+  // given the old owner, group and mode before it gets any text: a
+  // descriptor that another user opened in between would keep its access,
+  // however private the old file was. A new path gets its final mode at
+  // once.
+  const int fd = createSibling(target, exists ? kOnlyTheCreator : kNewFileMode, sibling);
   if (fd < 0) throw openFailure(path, errno);
   FileDescriptor file(fd);
   if (exists) {

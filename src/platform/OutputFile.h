@@ -26,7 +26,8 @@ namespace org::velmora {
 //     may set it (a privileged one), and its group where the process may set
 //     it (privileged, or a member of that group); a new file gets 0666 less
 //     the umask. Access control lists and extended attributes are not
-//     carried over.
+//     carried over. Until it has the old owner, group and mode, the new file
+//     is open to its creator alone (0600), and it gets no text before.
 //   - A target with several hard links is replaced at the path given; its
 //     other names keep the old content.
 //   - The target must be writable (a read-only file is refused),
