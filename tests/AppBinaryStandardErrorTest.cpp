@@ -5,17 +5,23 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CiSkipPolicy.h"
 #include "RunProcess.h"
+#include "StandardErrorPipe.h"
 #include "TempDir.h"
 #include "WhileWriting.h"
 
 using org::velmora::testing::propertiesForALongWrite;
 using org::velmora::testing::HeldRun;
+using org::velmora::testing::ProcessWithErrorPipe;
 using org::velmora::testing::runSignalledWhileWriting;
 using org::velmora::testing::TempDir;
 
@@ -100,5 +106,39 @@ TEST(AppBinaryStandardError, ReportsBeyondTheBufferAllComeOut) {
     ASSERT_EQ(reports[i], "line " + std::to_string(10 + 4 * i) + ":2 token recognition error at: '#'");
   }
 }
+
+// A signal that lands while a write of kept reports is blocked on a full
+// pipe, part of its text passed: what the reader gets is still the start of
+// the full report text, in whole lines, none of them twice.
+class SignalDuringAReportWrite : public testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringAReportWrite, ReaderGetsTheStartOfTheReportsOnce) {
+  const int signal = GetParam();
+  TempDir dir;
+  constexpr std::size_t kReports = 3000;  // some 130 KB, two buffers
+  const std::string input = dir.write("board.dts", boardWithReports(kReports));
+  const ProcessResult whole = runProcess({DTSSLOTS_BINARY, input, dir / "whole.out"});
+  ASSERT_EQ(whole.status, 0);
+
+  ProcessWithErrorPipe run({DTSSLOTS_BINARY, input, dir / "cut.out"});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(run.waitUntilBlockedWritingErrors(std::chrono::seconds(60)));
+  ASSERT_EQ(::kill(run.pid(), signal), 0);
+  const ProcessResult cut = run.readAllAndWait();
+
+  EXPECT_EQ(cut.signal, signal) << "status " << cut.status;
+  ASSERT_FALSE(cut.err.empty());
+  EXPECT_EQ(cut.err.back(), '\n') << "the last line is cut";
+  ASSERT_LE(cut.err.size(), whole.err.size());
+  const std::size_t differ =
+      std::mismatch(cut.err.begin(), cut.err.end(), whole.err.begin()).first - cut.err.begin();
+  EXPECT_EQ(differ, cut.err.size())
+      << "not the start of the reports from line " << lines(cut.err.substr(0, differ)).size()
+      << " of standard error on: " << cut.err.substr(differ, 120);
+  EXPECT_FALSE(::org::velmora::testing::fileExists(dir / "cut.out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAReportWrite, testing::Values(SIGTERM, SIGALRM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace

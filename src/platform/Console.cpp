@@ -12,7 +12,8 @@ void printLine(const std::string& line) {
 
 void printErrorLine(const std::string& line) {
   std::cout.flush();
-  std::cerr << line << '\n';
+  // One piece, so that no signal finds half a line kept.
+  std::cerr << line + '\n';
   std::cerr.flush();
 }
 

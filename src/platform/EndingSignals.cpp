@@ -94,12 +94,16 @@ void installForEndingSignals(const struct sigaction& action, struct sigaction (&
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+bool raisedByAnInstruction(int signal, const siginfo_t* info) {
+  // si_code > 0: sent by the kernel, not by a process.
+  return isFault(signal) && info != nullptr && info->si_code > 0;
+}
+
 void takeFormerAction(int signal, const siginfo_t* info, const struct sigaction& former) {
   const int savedErrno = errno;
   ::sigaction(signal, &former, nullptr);
   errno = savedErrno;
-  // si_code > 0: sent by the kernel for what an instruction did.
-  if (isFault(signal) && info != nullptr && info->si_code > 0) return;
+  if (raisedByAnInstruction(signal, info)) return;
   ::raise(signal);
 }
 

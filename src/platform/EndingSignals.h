@@ -23,6 +23,11 @@ const sigset_t& endingSignalSet();
 // this runs, so none meets a half-made setup. Not async-signal-safe.
 void installForEndingSignals(const struct sigaction& action, struct sigaction (&former)[_NSIG]);
 
+// Whether `signal` is a fault that the kernel raised for what an instruction
+// did (a bad access, a division by zero): returning from the handler runs
+// that instruction again. Async-signal-safe.
+bool raisedByAnInstruction(int signal, const siginfo_t* info);
+
 // Ends a handler for `signal`: puts back `former`, the action the signal had
 // before the handler was installed, and lets the signal take it. A fault
 // raised by an instruction (a bad access, a division by zero) happens again

@@ -1,5 +1,6 @@
 #include "platform/StandardErrorBuffer.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,19 +33,34 @@ bool writeOut(const char* text, std::size_t size) noexcept {
   return true;
 }
 
+// By signal number: the action each had before the handler.
+struct sigaction gPrevious[_NSIG];
+
 // std::cerr's buffer. The kept text is buffer_[written_, used_): both
 // counters change only once the bytes they count are in place, so a signal
-// handler that interrupts the writing thread writes out exactly what is
-// kept and not yet out.
+// handler that interrupts the writing thread outside a write writes out
+// exactly what is kept and not yet out.
+//
+// Inside a write the handler cannot know how much of the text the write
+// has passed on (a write to a slow pipe or terminal that a signal
+// interrupts returns a part), so it only notes the signal; the write, once
+// it returns, writes out the rest and ends the process by that signal.
+// Either way every byte goes out once, in order.
 class StandardErrorBuffer final : public std::streambuf {
  public:
+  // From a signal handler: true when a write is under way and the signal is
+  // left to it.
+  bool leaveToTheWrite(int signal) noexcept {
+    if (!writing_.load()) return false;
+    int none = 0;
+    pendingSignal_.compare_exchange_strong(none, signal);
+    return true;
+  }
+
   // From a signal handler: writes out what is kept, once; afterwards the
   // buffer takes no more text.
   void writeOutOnSignal() noexcept {
-    if (ended_.exchange(true)) return;
-    const std::size_t from = written_.load();
-    const std::size_t to = used_.load();
-    if (to > from) writeOut(buffer_ + from, to - from);
+    if (!ended_.exchange(true)) writeOutWhatIsKept();
   }
 
  protected:
@@ -53,7 +69,7 @@ class StandardErrorBuffer final : public std::streambuf {
     const auto size = static_cast<std::size_t>(count);
     if (size > kBufferBytes - used_.load()) {
       if (!writeKept()) return 0;
-      if (size > kBufferBytes) return writeOut(text, size) ? count : 0;
+      if (size > kBufferBytes) return writeUnkept(text, size) ? count : 0;
     }
     const std::size_t used = used_.load();
     std::memcpy(buffer_ + used, text, size);
@@ -70,21 +86,40 @@ class StandardErrorBuffer final : public std::streambuf {
   int sync() override { return writeKept() ? 0 : -1; }
 
  private:
+  void writeOutWhatIsKept() noexcept {
+    const std::size_t from = written_.load();
+    const std::size_t to = used_.load();
+    if (to > from) writeOut(buffer_ + from, to - from);
+  }
+
+  // One write of `size` bytes at `text` that a signal handler leaves alone;
+  // `passed` gets the bytes it passed on before the flag drops.
+  template <typename Passed>
+  ssize_t writeOnce(const char* text, std::size_t size, Passed passed) {
+    writing_.store(true);
+    const ssize_t count = ::write(STDERR_FILENO, text, size);
+    const int error = errno;
+    if (count > 0) passed(static_cast<std::size_t>(count));
+    writing_.store(false);
+    errno = error;
+    return count;
+  }
+
   bool writeKept() {
     if (ended_.load()) return true;
     const std::size_t to = used_.load();
     bool wrote = true;
-    // written_ follows every write, so that a signal handler interrupting
-    // this loop writes out only the rest.
     for (std::size_t from = written_.load(); from < to;) {
-      const ssize_t count = ::write(STDERR_FILENO, buffer_ + from, to - from);
+      const ssize_t count = writeOnce(buffer_ + from, to - from, [&](std::size_t passed) {
+        from += passed;
+        written_.store(from);
+      });
+      endOnPendingSignal(nullptr, 0);
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) {
         wrote = false;
         break;
       }
-      from += static_cast<std::size_t>(count);
-      written_.store(from);
     }
     // Emptied even when standard error refused the text: it is lost, as a
     // failed write of an unbuffered stream loses it.
@@ -94,19 +129,63 @@ class StandardErrorBuffer final : public std::streambuf {
     return wrote;
   }
 
+  // Text too large for the buffer, written as it stands (the buffer is
+  // empty then).
+  bool writeUnkept(const char* text, std::size_t size) {
+    while (size > 0) {
+      const ssize_t count = writeOnce(text, size, [&](std::size_t passed) {
+        text += passed;
+        size -= passed;
+      });
+      endOnPendingSignal(text, size);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+    }
+    return true;
+  }
+
+  // After a write: when a signal was left to it, writes out the rest of
+  // the text the write had (`size` bytes at `text`) and what is kept, then
+  // lets the signal take the action it had before the handler. Other
+  // ending signals wait meanwhile, so nothing cuts the text short.
+  void endOnPendingSignal(const char* text, std::size_t size) {
+    const int signal = pendingSignal_.load();
+    if (signal == 0) return;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const int savedErrno = errno;
+    if (!ended_.exchange(true)) {
+      if (size > 0) writeOut(text, size);
+      writeOutWhatIsKept();
+    }
+    ::sigaction(signal, &gPrevious[signal], nullptr);
+    ::raise(signal);
+    pendingSignal_.store(0);
+    errno = savedErrno;
+    // The signal is taken here; an action that does not end the process
+    // lets the run go on, with standard error no longer kept.
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
   char buffer_[kBufferBytes];
   std::atomic<std::size_t> written_{0};
   std::atomic<std::size_t> used_{0};
   std::atomic<bool> ended_{false};
+  std::atomic<bool> writing_{false};     // a write(2) of this buffer's text is under way
+  std::atomic<int> pendingSignal_{0};    // a signal left to that write, or 0
 };
 
 StandardErrorBuffer* gBuffer = nullptr;
 
-// By signal number: the action each had before the handler.
-struct sigaction gPrevious[_NSIG];
-
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
+  // A fault raised by an instruction would happen again at once: never left.
+  if (!raisedByAnInstruction(signal, info) && gBuffer->leaveToTheWrite(signal)) {
+    errno = savedErrno;
+    return;
+  }
   gBuffer->writeOutOnSignal();
   errno = savedErrno;
   takeFormerAction(signal, info, gPrevious[signal]);

@@ -15,11 +15,14 @@ namespace org::velmora {
 //   - when the process ends normally (the C++ streams are flushed at exit);
 //   - when a signal ends the process: a handler for every signal whose
 //     default action ends it (EndingSignals.h) writes the kept text out and
-//     then lets the signal take its previous action. It runs on an
-//     alternate signal stack, so a thread whose stack is exhausted still
-//     writes the text out (the calling thread gets one here; other threads
-//     that may take signals get their own). Signals the process ignores
-//     stay ignored.
+//     then lets the signal take its previous action. A signal that lands
+//     while kept text is being written is left to that write, which then
+//     writes out the rest and lets the signal take its action: the reader
+//     gets the start of the text, in whole lines, each once, also from a
+//     slow pipe or terminal. The handler runs on an alternate signal stack,
+//     so a thread whose stack is exhausted still writes the text out (the
+//     calling thread gets one here; other threads that may take signals
+//     get their own). Signals the process ignores stay ignored.
 // Call it once, early in main (after setting the signals the process
 // ignores), before any thread starts. Nothing written to std::cerr before
 // the call is affected.
