@@ -33,22 +33,24 @@ std::string tempPath(const char* tag) {
 
 }  // namespace
 
+void startAsAShellDoes(posix_spawnattr_t* attributes) {
+  posix_spawnattr_init(attributes);
+  sigset_t signals;
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(attributes, &signals);
+  posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
 StartedProcess::StartedProcess(const std::vector<std::string>& argv, int streamWithReaderGone) {
   outPath_ = tempPath("out");
   errPath_ = tempPath("err");
   int ends[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // Every signal at its default action and none held back, as a shell
-  // starts a command, whatever the test runner left.
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t signals;
-  sigfillset(&signals);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  startAsAShellDoes(&attributes);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (streamWithReaderGone != 0 && pipe(ends) == 0) {
     close(ends[0]);

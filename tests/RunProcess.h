@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
@@ -12,6 +13,10 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
+
+// Initialises `attributes` as a shell starts a command: every signal at
+// its default action and none held back, whatever the test runner left.
+void startAsAShellDoes(posix_spawnattr_t* attributes);
 
 // A program started and not yet waited for, as a shell starts it (every
 // signal at its default action), with standard input empty and its two

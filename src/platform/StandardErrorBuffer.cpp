@@ -115,6 +115,7 @@ class StandardErrorBuffer final : public std::streambuf {
         written_.store(from);
       });
       endOnPendingSignal(nullptr, 0);
+      if (ended_.load()) break;  // a signal wrote out the rest
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) {
         wrote = false;
@@ -138,6 +139,7 @@ class StandardErrorBuffer final : public std::streambuf {
         size -= passed;
       });
       endOnPendingSignal(text, size);
+      if (ended_.load()) return true;  // a signal wrote out the rest
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) return false;
     }
