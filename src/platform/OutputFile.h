@@ -18,8 +18,7 @@ namespace org::velmora {
 // cannot be opened, its whole file system). A failure is thrown only while
 // the target still holds its old content; once the rename is made, the
 // write has succeeded. The new file is removed on any failure and on any
-// signal that ends the process (see TemporaryFile.h); only SIGKILL or the
-// machine stopping can leave it behind.
+// signal that ends the process and can be caught (see TemporaryFile.h).
 //   - A symbolic link is written through: the link stays and the file it
 //     points to is replaced.
 //   - A replaced file keeps its permission bits, its owner where the process

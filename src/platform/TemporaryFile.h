@@ -11,7 +11,9 @@ namespace org::velmora {
 // the process (the list in EndingSignals.h: SIGTERM, SIGHUP, SIGUSR1,
 // SIGXCPU, SIGABRT, the real-time ones, the faults and the rest) removes it
 // and then takes the action it had before, which ends the process by that
-// same signal. Only SIGKILL, or the machine stopping, can leave it behind.
+// same signal. What cannot be caught can leave it behind: SIGKILL (also
+// from a hard limit on CPU time), signal 32, which the C library keeps for
+// its threads, or the machine stopping.
 //
 // The handlers are installed by the first object and stay: with no file to
 // remove they hand the signal on to the action it had before. They run on
