@@ -38,14 +38,14 @@ struct sigaction gPrevious[_NSIG];
 
 // std::cerr's buffer. The kept text is buffer_[written_, used_): both
 // counters change only once the bytes they count are in place, so a signal
-// handler that interrupts the writing thread outside a write writes out
-// exactly what is kept and not yet out.
+// handler that interrupts the thread while it keeps text writes out exactly
+// what is kept and not yet out.
 //
-// Inside a write the handler cannot know how much of the text the write
-// has passed on (a write to a slow pipe or terminal that a signal
-// interrupts returns a part), so it only notes the signal; the write, once
-// it returns, writes out the rest and ends the process by that signal.
-// Either way every byte goes out once, in order.
+// While text is being written the handler cannot know how much of it a
+// write has passed on (a write to a slow pipe or terminal that a signal
+// interrupts returns a part), so it only notes the signal; the writing
+// code, once the write has returned, writes out the rest and ends the
+// process by that signal. Either way every byte goes out once, in order.
 class StandardErrorBuffer final : public std::streambuf {
  public:
   // From a signal handler: true when a write is under way and the signal is
@@ -69,7 +69,8 @@ class StandardErrorBuffer final : public std::streambuf {
     const auto size = static_cast<std::size_t>(count);
     if (size > kBufferBytes - used_.load()) {
       if (!writeKept()) return 0;
-      if (size > kBufferBytes) return writeUnkept(text, size) ? count : 0;
+      // Too large for the buffer, which is empty now: written as it stands.
+      if (size > kBufferBytes) return writeAll(text, size, [](std::size_t) {}) ? count : 0;
     }
     const std::size_t used = used_.load();
     std::memcpy(buffer_ + used, text, size);
@@ -92,36 +93,41 @@ class StandardErrorBuffer final : public std::streambuf {
     if (to > from) writeOut(buffer_ + from, to - from);
   }
 
-  // One write of `size` bytes at `text` that a signal handler leaves alone;
-  // `passed` gets the bytes it passed on before the flag drops.
+  // Writes `size` bytes at `text` to standard error; `passed` gets the
+  // count that went out after each part. A signal that lands meanwhile is
+  // left to this: once the write under way has returned and its count is
+  // taken, the rest goes out and the signal takes its action. False when
+  // standard error refused the text.
   template <typename Passed>
-  ssize_t writeOnce(const char* text, std::size_t size, Passed passed) {
+  bool writeAll(const char* text, std::size_t size, Passed passed) {
     writing_.store(true);
-    const ssize_t count = ::write(STDERR_FILENO, text, size);
-    const int error = errno;
-    if (count > 0) passed(static_cast<std::size_t>(count));
-    writing_.store(false);
-    errno = error;
-    return count;
-  }
-
-  bool writeKept() {
-    if (ended_.load()) return true;
-    const std::size_t to = used_.load();
     bool wrote = true;
-    for (std::size_t from = written_.load(); from < to;) {
-      const ssize_t count = writeOnce(buffer_ + from, to - from, [&](std::size_t passed) {
-        from += passed;
-        written_.store(from);
-      });
-      endOnPendingSignal(nullptr, 0);
-      if (ended_.load()) break;  // a signal wrote out the rest
-      if (count < 0 && errno == EINTR) continue;
+    std::size_t done = 0;
+    while (done < size && !ended_.load()) {
+      const ssize_t count = ::write(STDERR_FILENO, text + done, size - done);
+      const int error = errno;
+      if (count > 0) {
+        done += static_cast<std::size_t>(count);
+        passed(done);
+      }
+      endOnPendingSignal(text + done, size - done);
+      if (count < 0 && error == EINTR) continue;
       if (count <= 0) {
         wrote = false;
         break;
       }
     }
+    writing_.store(false);
+    endOnPendingSignal(text + done, size - done);  // one that came after the last write
+    return wrote;
+  }
+
+  bool writeKept() {
+    if (ended_.load()) return true;
+    const std::size_t from = written_.load();
+    const std::size_t to = used_.load();
+    const bool wrote = writeAll(buffer_ + from, to - from,
+                                [&](std::size_t done) { written_.store(from + done); });
     // Emptied even when standard error refused the text: it is lost, as a
     // failed write of an unbuffered stream loses it.
     written_.store(to);
@@ -130,26 +136,11 @@ class StandardErrorBuffer final : public std::streambuf {
     return wrote;
   }
 
-  // Text too large for the buffer, written as it stands (the buffer is
-  // empty then).
-  bool writeUnkept(const char* text, std::size_t size) {
-    while (size > 0) {
-      const ssize_t count = writeOnce(text, size, [&](std::size_t passed) {
-        text += passed;
-        size -= passed;
-      });
-      endOnPendingSignal(text, size);
-      if (ended_.load()) return true;  // a signal wrote out the rest
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return false;
-    }
-    return true;
-  }
-
-  // After a write: when a signal was left to it, writes out the rest of
-  // the text the write had (`size` bytes at `text`) and what is kept, then
-  // lets the signal take the action it had before the handler. Other
-  // ending signals wait meanwhile, so nothing cuts the text short.
+  // When a signal was left to the write that just returned: writes out the
+  // rest of that write's text, `size` bytes at `text` (the kept text, or
+  // text too large for the buffer while nothing is kept), then lets the
+  // signal take the action it had before the handler. Other signals wait
+  // meanwhile, so nothing cuts the text short.
   void endOnPendingSignal(const char* text, std::size_t size) {
     const int signal = pendingSignal_.load();
     if (signal == 0) return;
@@ -157,15 +148,9 @@ class StandardErrorBuffer final : public std::streambuf {
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    const int savedErrno = errno;
-    if (!ended_.exchange(true)) {
-      if (size > 0) writeOut(text, size);
-      writeOutWhatIsKept();
-    }
-    ::sigaction(signal, &gPrevious[signal], nullptr);
-    ::raise(signal);
+    if (!ended_.exchange(true)) writeOut(text, size);
+    takeFormerAction(signal, nullptr, gPrevious[signal]);
     pendingSignal_.store(0);
-    errno = savedErrno;
     // The signal is taken here; an action that does not end the process
     // lets the run go on, with standard error no longer kept.
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -175,7 +160,7 @@ class StandardErrorBuffer final : public std::streambuf {
   std::atomic<std::size_t> written_{0};
   std::atomic<std::size_t> used_{0};
   std::atomic<bool> ended_{false};
-  std::atomic<bool> writing_{false};     // a write(2) of this buffer's text is under way
+  std::atomic<bool> writing_{false};     // writeAll() is under way
   std::atomic<int> pendingSignal_{0};    // a signal left to that write, or 0
 };
 
